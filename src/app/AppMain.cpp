@@ -12,7 +12,9 @@
 #include "app/SettingsWriter.h"
 #include "app/UpdaterDlg.h"
 #include "platform/DataFolder.h"
+#include "platform/FileWaits.h"
 #include "platform/InstanceLock.h"
+#include "platform/ProcessRunner.h"
 
 namespace {
 
@@ -27,6 +29,9 @@ constexpr std::chrono::milliseconds kReleaseWaitLeast{100};
 }  // namespace
 
 int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare, const std::function<int()>& setUp) {
+  // The programs it starts come from a process that holds none of its
+  // files: made before the data folder is opened (where main() has not).
+  platform::StartProcessStarter();
   // One program per user: a later start brings the running one to the
   // front and ends, whatever environment it was given. (Where no lock can be
   // kept the program runs unguarded, and says so.)
@@ -120,6 +125,13 @@ int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare, const std::f
   // waits for it only within the close's three seconds: the data folder
   // may lie on a share that is slow or does not answer.
   const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
-  lock.ReleaseBy(std::max(now + kReleaseWaitLeast, closeBegun.value_or(now) + kReleaseWaitFromTheClose));
+  const std::chrono::steady_clock::time_point end =
+      std::max(now + kReleaseWaitLeast, closeBegun.value_or(now) + kReleaseWaitFromTheClose);
+  lock.ReleaseBy(end);
+  // Work the window no longer waited for (a download it stopped, a file
+  // of the data folder a share held) ends within the same time where it
+  // can, removing what it was making; one a share still holds in a call is
+  // left, and what it was making goes at the next start.
+  platform::LeftWork::WaitUntilNone(end);
   return 0;
 }

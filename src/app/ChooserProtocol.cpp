@@ -1,7 +1,5 @@
 #include "app/ChooserProtocol.h"
 
-#include <sys/random.h>
-
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -9,45 +7,9 @@
 
 namespace {
 
-constexpr std::string_view kChosen = "odm-chosen:";
-constexpr std::string_view kCancelled = "odm-cancelled:";
-constexpr std::size_t kTokenBytes = 16;
-
-bool IsToken(std::string_view text) {
-  if (text.size() != kTokenBytes * 2) return false;
-  for (const char c : text) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
-
-std::string Hex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (const unsigned char c : bytes) {
-    hex += kDigits[c >> 4];
-    hex += kDigits[c & 15];
-  }
-  return hex;
-}
-
-std::optional<std::string> FromHex(std::string_view hex) {
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  if (hex.size() % 2 != 0) return std::nullopt;
-  std::string bytes;
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    const int hi = digit(hex[i]);
-    const int lo = digit(hex[i + 1]);
-    if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return std::nullopt;
-    bytes += static_cast<char>(hi * 16 + lo);
-  }
-  return bytes;
-}
+constexpr std::string_view kShown = "shown";
+constexpr std::string_view kChosen = "chosen:";
+constexpr std::string_view kCancelled = "cancelled";
 
 // A whole decimal number within [nMin, nMax].
 std::optional<long long> Number(std::string_view text, long long nMin, long long nMax) {
@@ -60,22 +22,10 @@ std::optional<long long> Number(std::string_view text, long long nMin, long long
 
 }  // namespace
 
-std::string NewChooserToken() {
-  unsigned char bytes[kTokenBytes];
-  std::size_t got = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n <= 0) return {};
-    got += std::size_t(n);
-  }
-  return Hex(std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
-}
-
 std::vector<std::string> ChooserArguments(const ChooserRequest& request) {
   const FileChoice& c = request.choice;
   std::vector<std::string> args = {c.bSave ? "--save" : "--open", "--folder", c.folder, "--name", c.name,
-                                   "--filter", c.filter, "--language", std::to_string(request.nLanguage),
-                                   "--owner", std::to_string(request.nOwner), "--token", request.token};
+                                   "--filter", c.filter, "--language", std::to_string(request.nLanguage)};
   if (request.nTransientFor != 0) {
     args.insert(args.end(), {"--transient-for", std::to_string(request.nTransientFor)});
   }
@@ -89,7 +39,7 @@ std::vector<std::string> ChooserArguments(const ChooserRequest& request) {
 
 std::optional<ChooserRequest> ParseChooserArguments(const std::vector<std::string>& args) {
   ChooserRequest request;
-  bool bMode = false, bOwner = false, bToken = false;
+  bool bMode = false;
   std::vector<std::string> seen;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -115,15 +65,6 @@ std::optional<ChooserRequest> ParseChooserArguments(const std::vector<std::strin
       const auto n = Number(value, 0, 1000);
       if (!n) return std::nullopt;
       request.nLanguage = static_cast<int>(*n);
-    } else if (a == "--owner") {
-      const auto n = Number(value, 1, 1LL << 31);
-      if (!n) return std::nullopt;
-      request.nOwner = static_cast<long>(*n);
-      bOwner = true;
-    } else if (a == "--token") {
-      if (!IsToken(value)) return std::nullopt;
-      request.token = value;
-      bToken = true;
     } else if (a == "--transient-for") {
       const auto n = Number(value, 1, 0xFFFFFFFFLL);
       if (!n) return std::nullopt;
@@ -145,37 +86,40 @@ std::optional<ChooserRequest> ParseChooserArguments(const std::vector<std::strin
       return std::nullopt;
     }
   }
-  if (!bMode || !bOwner || !bToken) return std::nullopt;
+  if (!bMode) return std::nullopt;
   return request;
 }
 
-std::string ChosenLine(const std::string& token, const std::string& path) {
-  return std::string(kChosen) + token + ":" + Hex(path) + "\n";
-}
+std::string ShownRecord() { return std::string(kShown) + '\0'; }
 
-std::string CancelledLine(const std::string& token) { return std::string(kCancelled) + token + "\n"; }
+std::string ChosenRecord(const std::string& path) { return std::string(kChosen) + path + '\0'; }
 
-ChooserAnswer ChooserAnswerIn(const std::string& output, const std::string& token) {
-  if (!IsToken(token)) return {};
-  const std::string chosen = std::string(kChosen) + token + ":";
-  const std::string cancelled = std::string(kCancelled) + token;
+std::string CancelledRecord() { return std::string(kCancelled) + '\0'; }
+
+ChooserAnswer ChooserAnswerIn(const std::string& channel) {
   ChooserAnswer answer;
   int nAnswers = 0;
+  bool bOther = false;
   std::size_t from = 0;
-  while (from < output.size()) {
-    const std::size_t end = output.find('\n', from);
-    if (end == std::string::npos) break;  // a line not ended is no answer
-    const std::string_view line(output.data() + from, end - from);
-    if (line == cancelled) {
-      ++nAnswers;
-      answer = {true, std::nullopt};
-    } else if (line.substr(0, chosen.size()) == chosen) {
-      ++nAnswers;
-      const auto path = FromHex(line.substr(chosen.size()));
-      answer = path && !path->empty() ? ChooserAnswer{true, *path} : ChooserAnswer{};
-    }
+  for (std::size_t nRecord = 0;; ++nRecord) {
+    const std::size_t end = channel.find('\0', from);
+    if (end == std::string::npos) break;  // a record not ended is none (yet)
+    const std::string_view record(channel.data() + from, end - from);
     from = end + 1;
+    if (record == kShown && nRecord == 0) {
+      answer.bShown = true;
+    } else if (record == kCancelled) {
+      ++nAnswers;
+    } else if (record.substr(0, kChosen.size()) == kChosen && record.size() > kChosen.size()) {
+      ++nAnswers;
+      answer.chosen = std::string(record.substr(kChosen.size()));
+    } else {
+      bOther = true;
+    }
   }
-  // The chooser answers once: more than one answer is no answer.
-  return nAnswers == 1 ? answer : ChooserAnswer{};
+  // The chooser tells its dialog up, then answers once: anything else is
+  // not its answer.
+  answer.bAnswered = nAnswers == 1 && !bOther && from == channel.size();
+  if (!answer.bAnswered) answer.chosen.reset();
+  return answer;
 }

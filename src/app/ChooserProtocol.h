@@ -1,13 +1,19 @@
 #pragma once
 // What goes between the window and its file dialogs' own process (the
-// chooser): the dialog asked for, as the chooser's arguments, and the
-// chooser's answer, one line of its output among what else it says.
+// chooser): the dialog asked for, as the chooser's arguments, and what the
+// chooser tells on its channel, a pipe given to it for that alone (its
+// descriptor kProgramChannelFd): that its dialog is up, then its answer.
 //
-// That output holds what Qt says as well, and Qt's warnings may name files
-// of the folder shown, which another user may have named on a shared
-// folder: so the answer counts only with the token the window gave this
-// chooser, which nothing else the chooser says holds.
+// What the chooser and its toolkit print goes elsewhere (its standard output
+// and error), and may name files another user named on a shared folder:
+// none of it reaches the channel, so the channel needs no token to tell the
+// answer from them.
+//
+// On the channel each record ends with a NUL, which no path holds:
+// "shown" once the dialog is up, then one answer, "chosen:<path>" or
+// "cancelled".
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,23 +36,24 @@ struct ChooserRequest {
   int nLanguage = 0;                     // of Qt's texts
   unsigned long long nTransientFor = 0;  // the window's X11 id, 0: none
   ChooserRect over;                      // the window's frame, where the dialog is centred; empty: none
-  long nOwner = 0;                       // the window's process: the chooser ends with it
-  std::string token;                     // the answer's token (lower-case hexadecimal)
 };
-
-// A fresh token, unguessable ("" when the system gives no random bytes).
-std::string NewChooserToken();
 
 std::vector<std::string> ChooserArguments(const ChooserRequest& request);
 std::optional<ChooserRequest> ParseChooserArguments(const std::vector<std::string>& args);
 
-// The answer lines; a path may hold any byte but NUL.
-std::string ChosenLine(const std::string& token, const std::string& path);
-std::string CancelledLine(const std::string& token);
+// The records the chooser writes; a path may hold any byte but NUL.
+std::string ShownRecord();
+std::string ChosenRecord(const std::string& path);
+std::string CancelledRecord();
+
+// The most the channel carries: a path is at most PATH_MAX bytes, so a
+// chooser that says more than this is not one of ours (and gave no answer).
+constexpr std::size_t kChooserChannelBytes = 65536;
 
 struct ChooserAnswer {
-  bool bAnswered = false;  // one answer line with the token was seen
+  bool bShown = false;     // the dialog is up
+  bool bAnswered = false;  // one whole answer, and nothing else but "shown" before it
   std::optional<std::string> chosen;
 };
-// The answer in output: the one line that bears token (two are none).
-ChooserAnswer ChooserAnswerIn(const std::string& output, const std::string& token);
+// What channel (all the chooser wrote there so far) tells.
+ChooserAnswer ChooserAnswerIn(const std::string& channel);

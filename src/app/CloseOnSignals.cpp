@@ -106,6 +106,13 @@ void CCloseOnSignals::Enter(State next) {
   if (next == was) return;
   const bool bSaidWaiting = SaysItWaits();
   m_state = next;
+  // No wait for the data folder holds a pending close; one given up lets
+  // them wait as ever.
+  if (next == State::kDropped) {
+    m_dlg.CutFileWaits(false);
+  } else if (IsPending()) {
+    m_dlg.CutFileWaits(true);
+  }
   switch (next) {
     case State::kWaits:
     case State::kSessionWaits:
@@ -163,7 +170,16 @@ void CCloseOnSignals::OnOperationEnded(const OperationOutcome& outcome) {
   if (!outcome.IsFailed()) return;
   switch (m_state) {
     case State::kAsked:
-    case State::kWaits: Enter(State::kDropped); break;
+    case State::kWaits:
+      // A failure the close itself brought about (it cut a wait for the
+      // data folder short) does not keep the window: said, and the close
+      // goes ahead.
+      if (outcome.bCutByClose) {
+        TellClosedOnFailure(outcome.FailureOnOneLine(LANG_ENGLISH));
+        break;
+      }
+      Enter(State::kDropped);
+      break;
     case State::kSessionEnds:
     case State::kSessionWaits:
       Enter(State::kSessionFailed);
@@ -216,6 +232,11 @@ void CCloseOnSignals::TryClose() {
 
 void CCloseOnSignals::TellFailure(const std::string& failure) {
   std::fprintf(stderr, "The Orvalis Device Manager closed at the session's end; the operation it waited for failed: %s\n",
+               failure.c_str());
+}
+
+void CCloseOnSignals::TellClosedOnFailure(const std::string& failure) {
+  std::fprintf(stderr, "The Orvalis Device Manager closed as asked; the operation it waited for failed: %s\n",
                failure.c_str());
 }
 

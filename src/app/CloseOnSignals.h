@@ -20,7 +20,10 @@
 // way, an update whose firmware has not begun to move giving up, but the
 // user is there: the operation's boxes open as ever, and one that fails is
 // shown as it would be without the close, which is dropped. A session's end
-// closes anyway, and says on the standard error what failed. How the
+// closes anyway, and says on the standard error what failed; so does the
+// user's close where the failure came of a wait for the data folder that
+// the close itself cut short (no wait for a share holds a pending close:
+// CUpdaterDlg::CutFileWaits). How the
 // operation ended is what it tells (CUpdaterDlg::OperationEnded), whatever
 // ran first of the page's timers, the close's tries and the operation's
 // own end. The state of the close (below) is the only record of it: the
@@ -96,6 +99,9 @@ class CCloseOnSignals : public QObject {
   // waited for failed, and how (in English, on one line, what failed
   // first: OperationOutcome::FailureOnOneLine).
   void TellFailure(const std::string& failure);
+  // The same for the user's close, which a failure it brought about itself
+  // (a wait for the data folder it cut short) does not keep from closing.
+  void TellClosedOnFailure(const std::string& failure);
 
   CUpdaterDlg& m_dlg;
   QPointer<CUpdaterDlg> m_pDlgAlive;  // null once the window is gone

@@ -177,6 +177,7 @@ void CDialogDeviceSelection::OnVersionList(const ListDownloadResult& list) {
   const std::string url = InstallerUrl(pMain->m_strServerBase, m_strInstallerFile);
   const std::filesystem::path target = m_strInstallerPath;
   const std::string name = m_strInstallerFile;
+  m_appDownload.SetFileBound(pMain->FileWorkBound());
   m_appDownload.Start(
       [url, target, name](DownloadProgress& control) {
         const auto isUpdateFile = [name](const std::filesystem::path& body, const DownloadCancelled& cancelled) {

@@ -51,8 +51,9 @@ class CDialogDeviceSelection : public CPageDialog {
   // Whether the page waits for the update server: its update check
   // (pending or reading the list) or a download (running or being checked).
   bool IsWaitingForServer() const;
-  // Stops that work at once (the download leaves no file) and joins its
-  // threads; the page's state is left to the window, which closes.
+  // Stops that work at once (the download leaves no file) without waiting
+  // for its threads (CServerWork); the page's state is left to the window,
+  // which closes.
   void StopServerWork();
   // The version list is being read.
   bool IsCheckingForUpdate() const { return m_listFetch.IsRunning(); }

@@ -8,9 +8,12 @@
 // is drawn by a process of its own, the chooser program installed beside
 // the program: the window's thread only waits for its answer, drawing and
 // answering the desktop, while its windows take no input as under a modal
-// dialog. On X11 the chooser stands over the window as its dialog. Where no
-// chooser program is set (tests that look at the dialog itself) or it
-// cannot be started, the dialog is drawn in this process, as before.
+// dialog. On X11 the chooser stands over the window as its dialog. Until
+// the chooser tells that its dialog is up (it may itself wait for the share
+// it looks at) the window shows the busy cursor, and Esc or the window's
+// close end the wait (the close then closes the window). Where no chooser
+// program is set (tests that look at the dialog itself) or it cannot be
+// started, the dialog is drawn in this process, as before.
 //
 // Both draw the same dialog (SetUpFileDialog), in the language of Qt's own
 // texts installed here.
@@ -36,12 +39,18 @@ void SetFileChooserProgram(std::string path);
 // The chooser program beside the running program, where it is installed.
 std::string FileChooserBesideProgram();
 
+// The control of a frameless window that closes it (its own X): a click on
+// it closes the window as the desktop's close does, also while a dialog
+// has not shown itself yet.
+void SetWindowCloseControl(QWidget* pControl);
+
 // Whether a chooser process is open, and its end without a choice (the
 // session's end closes the window).
 bool IsFileChooserOpen();
 void CancelFileChooser();
 
-// The chooser program's whole work, in its QApplication: the dialog, its
-// answer on the standard output. 0 when it answered, 2 for arguments it
-// cannot take.
+// The chooser program's whole work, in its QApplication: the dialog, and
+// on its channel (descriptor kProgramChannelFd) that it is up and its
+// answer. 0 when it answered, 2 for arguments it cannot take or without a
+// channel.
 int RunFileChooser(const std::vector<std::string>& args);

@@ -18,10 +18,18 @@ void CServerFileDownload::SetProgressTick(int nIntervalMs, std::function<void(in
 }
 
 void CServerFileDownload::Start(Download download, Completion done) {
-  Run([download = std::move(download), done = std::move(done)](DownloadProgress& control) -> std::function<void()> {
-    auto result = std::make_shared<FileDownloadResult>(download(control));
-    return [done, result] { done(*result); };
-  });
+  Run(
+      [download = std::move(download), done](DownloadProgress& control) -> std::function<void()> {
+        auto result = std::make_shared<FileDownloadResult>(download(control));
+        return [done, result] { done(*result); };
+      },
+      // A file that does not answer is one that cannot be written.
+      [done] {
+        FileDownloadResult result;
+        result.outcome = DownloadOutcome::kCannotWrite;
+        result.message = "the file did not answer within its bound";
+        done(result);
+      });
   m_pTick->start();
 }
 

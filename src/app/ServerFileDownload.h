@@ -14,7 +14,8 @@
 // download runs, with the percent received so far; the completion once, as
 // the download ended, unless it was cancelled first (Cancel, the
 // destructor): a cancelled download leaves no file, and the file it was
-// downloaded to as it was.
+// downloaded to as it was. A download whose call on its file lasts the
+// file's bound (CServerWork::SetFileBound) ends as kCannotWrite.
 
 #include <functional>
 

@@ -1,31 +1,63 @@
 #include "app/ServerWork.h"
 
+#include <QTimer>
+
+#include <mutex>
+#include <thread>
+
 #include "platform/HandOver.h"
 
-CServerWork::CServerWork(QObject* parent) : QObject(parent) {}
+struct CServerWork::Shared {
+  DownloadProgress control;  // its cancel stops the work
+  std::mutex mutex;
+  // The object the completion goes to; null once the work is cancelled
+  // (the object may be gone).
+  CServerWork* pOwner = nullptr;
+};
+
+CServerWork::CServerWork(QObject* parent)
+    : QObject(parent), m_pShared(std::make_shared<Shared>()), m_pFileWatch(new QTimer(this)) {
+  m_pFileWatch->setSingleShot(true);
+  m_pFileWatch->setTimerType(Qt::PreciseTimer);
+  connect(m_pFileWatch, &QTimer::timeout, this, [this] { WatchFile(); });
+}
 
 CServerWork::~CServerWork() { Cancel(); }
 
-void CServerWork::Run(Work work) {
+const DownloadProgress& CServerWork::Progress() const { return m_pShared->control; }
+
+void CServerWork::Run(Work work, std::function<void()> onFileHeld) {
   Cancel();
-  m_control.Reset();
+  const auto shared = std::make_shared<Shared>();
+  shared->pOwner = this;
+  m_pShared = shared;
   m_bRunning = true;
+  m_onFileHeld = std::move(onFileHeld);
   const unsigned nGeneration = ++m_nGeneration;
-  m_thread = std::thread([this, work = std::move(work), nGeneration] {
-    std::function<void()> done = work(m_control);
-    if (m_control.Cancelled()) return;
-    // Queued to this object's thread; dropped by Qt when the object is gone
-    // (its destructor has joined this thread by then), and by Finish when a
-    // cancel or another start came first.
+  std::thread([shared, work = std::move(work), nGeneration, left = platform::LeftWork()] {
+    std::function<void()> done = work(shared->control);
+    std::lock_guard lock(shared->mutex);
+    if (shared->pOwner == nullptr || shared->control.Cancelled()) return;
+    // Queued to the object's thread while the object cannot go (its cancel
+    // waits for the lock); dropped by Qt when the object is gone by the
+    // time it comes, and by Finish when a cancel or another start came
+    // first.
+    CServerWork* pOwner = shared->pOwner;
     QMetaObject::invokeMethod(
-        this, platform::HandOver([this, nGeneration, done = std::move(done)] { Finish(nGeneration, done); }),
+        pOwner,
+        platform::HandOver([pOwner, nGeneration, done = std::move(done)] { pOwner->Finish(nGeneration, done); }),
         Qt::QueuedConnection);
-  });
+  }).detach();
+  if (m_onFileHeld) m_pFileWatch->start(m_fileBound);
 }
 
 void CServerWork::Cancel() {
-  m_control.Cancel();
-  if (m_thread.joinable()) m_thread.join();
+  m_pShared->control.Cancel();
+  {
+    std::lock_guard lock(m_pShared->mutex);
+    m_pShared->pOwner = nullptr;
+  }
+  m_pFileWatch->stop();
   ++m_nGeneration;
   if (!m_bRunning) return;
   m_bRunning = false;
@@ -34,8 +66,25 @@ void CServerWork::Cancel() {
 
 void CServerWork::Finish(unsigned nGeneration, const std::function<void()>& done) {
   if (nGeneration != m_nGeneration) return;
-  if (m_thread.joinable()) m_thread.join();
+  m_pFileWatch->stop();
   m_bRunning = false;
   OnStopped();
   if (done) done();
+}
+
+void CServerWork::WatchFile() {
+  if (!m_bRunning || !m_onFileHeld) return;
+  const std::chrono::steady_clock::duration held = m_pShared->control.FileCallHeldFor();
+  if (held < m_fileBound) {
+    // Looked at again when the call under way would have lasted the bound
+    // (a call begun later, when it has lasted less, and so on).
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_fileBound - held);
+    m_pFileWatch->start(std::max(left, std::chrono::milliseconds(1)));
+    return;
+  }
+  // The file does not answer: the work ends as a file that could not be
+  // written, its thread left to end alone.
+  const std::function<void()> onFileHeld = m_onFileHeld;
+  Cancel();
+  onFileHeld();
 }

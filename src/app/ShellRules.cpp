@@ -20,13 +20,6 @@ constexpr int kSpeedDialFirstTargets[] = {
 // Targets without settings pages whatever their firmware.
 constexpr int kNoSettingsTargets[] = {0x3010, 0x3020, 0x3550, 0x5310, 0x5320, 0x5330, 0x5345};
 
-// (target, code): a device of the code is accepted for the target.
-constexpr std::array<std::array<int, 2>, 12> kTargetVariants = {{
-    {0x4D05, 0x4D35}, {0x4D05, 0x4D55}, {0x4D15, 0x4D45}, {0x4D15, 0x4D65},
-    {0x5040, 0x5050}, {0x4D10, 0x4D30}, {0x4D10, 0x4D40}, {0x4D20, 0x4D50},
-    {0x5010, 0x5060}, {0x5010, 0x5061}, {0x5020, 0x5070}, {0x5030, 0x5080},
-}};
-
 // Sorted.
 constexpr int kConfirmOnlyTargets[] = {
     0x2030, 0x3030, 0x3032, 0x3040, 0x3050, 0x3052, 0x3060, 0x3070, 0x3072, 0x3080,
@@ -79,12 +72,6 @@ bool IsNoSettingsDevice(int nTarget, int nVersionMajor, int nVersionMinor, int n
   if (nTarget == 0x3560 || nTarget == 0x3570) return CompareVersionPair(nVersionMajor, nVersionMinor, 1, 1) < 0;
   if (nTarget == 0x3500) return CompareVersionPair(nVersionMajor, nVersionMinor, 2, 2) < 0;
   return false;
-}
-
-bool IsTargetVariant(int nTarget, int nCode) {
-  if (nCode == nTarget) return true;
-  return std::any_of(kTargetVariants.begin(), kTargetVariants.end(),
-                     [&](const std::array<int, 2>& pair) { return pair[0] == nTarget && pair[1] == nCode; });
 }
 
 bool IsConfirmOnlyTarget(int nTarget) { return Contains(kConfirmOnlyTargets, nTarget); }

@@ -1,8 +1,11 @@
 #pragma once
 // Rules of the wizard that need no window: which targets reach the settings
 // pages, which open speed dial first, which device codes count as the chosen
-// target, which settings page shows which sub-page kind, and which targets
-// only release a waiting worker when the user confirms a message box.
+// target (IsTargetVariant, with the USB ids), which settings page shows
+// which sub-page kind, and which targets only release a waiting worker when
+// the user confirms a message box.
+
+#include "transport/KnownDevices.h"
 
 // Settings sub-page kinds (the kinds a model's sub-page list holds).
 enum SubPageKind : int {
@@ -47,10 +50,6 @@ bool IsSpeedDialFirstTarget(int nTarget);
 // firmware pages and the window refresh count it, the settings step does not.
 bool IsNoSettingsDevice(int nTarget, int nVersionMajor, int nVersionMinor, int nUsbStatus,
                         bool bCountManagementMode);
-
-// True when a device answering with nCode is the chosen target: the same
-// code, or a variant of the target's model.
-bool IsTargetVariant(int nTarget, int nCode);
 
 // Targets whose workers only wait for the user's OK; for every other target
 // confirming the waiting message box starts the confirmed firmware update.

@@ -26,6 +26,7 @@
 
 #include "app/CloseOnSignals.h"
 #include "app/DialogMessageBox.h"
+#include "app/FileChooser.h"
 #include "app/Pictures.h"
 #include "app/QtTranslations.h"
 #include "app/SettingsFile.h"
@@ -113,6 +114,9 @@ CUpdaterDlg::CUpdaterDlg(QWidget* parent) : QDialog(parent), m_strServerBase(kDe
   CreateControls();
   InstallSkin();
   m_hIcon = ApplicationIcon();
+  // The update page's work on the data folder off this thread waits as the
+  // window's own does, and a close cuts it short alike.
+  m_dlgFirmwareUpdate.SetFileWaits(m_fileWaits);
   // The writer's thread tells the window through its event queue.
   m_pSettingsWriter = std::make_unique<SettingsWriter>([this](const SettingsWriter::Outcome& outcome) {
     QMetaObject::invokeMethod(this, platform::HandOver([this, outcome] { OnSettingsWritten(outcome); }),
@@ -159,6 +163,8 @@ void CUpdaterDlg::CreateControls() {
   m_staticFlag = label(1166, 365, 5, 9, 6);
   m_btnClose = button(1, 400, 1, 14, 13);
   m_btnClose->setText("X");
+  // Also while a file dialog of its own process is on its way.
+  SetWindowCloseControl(m_btnClose);
   m_staticTitle = label(1003, 123, 20, 249, 8);
   m_staticTitle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_staticVersion = label(1004, 12, 28, 360, 8);
@@ -398,8 +404,10 @@ bool CUpdaterDlg::RunFileWork(std::function<void()> work) {
       std::lock_guard lock(shared->mutex);
       shared->pLoop = &loop;
     }
+    const auto start = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds bound = m_fileWaits.Bound();
     try {
-      std::thread([shared, work = std::move(work)] {
+      std::thread([shared, work = std::move(work), left = platform::LeftWork()] {
         work();
         std::lock_guard lock(shared->mutex);
         shared->bDone = true;
@@ -410,11 +418,18 @@ bool CUpdaterDlg::RunFileWork(std::function<void()> work) {
           QMetaObject::invokeMethod(pLoop, platform::HandOver([pLoop] { pLoop->quit(); }), Qt::QueuedConnection);
         }
       }).detach();
-      QTimer bound;
-      bound.setSingleShot(true);
-      bound.setTimerType(Qt::PreciseTimer);
-      QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
-      bound.start(m_fileWorkBound);
+      QTimer end;
+      end.setSingleShot(true);
+      end.setTimerType(Qt::PreciseTimer);
+      QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+      // The wait's end, as the close (if any) has it: a close that comes
+      // meanwhile brings it near.
+      const auto arm = [this, &end, start, bound] {
+        const auto left = m_fileWaits.Deadline(start, bound) - std::chrono::steady_clock::now();
+        end.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(left), std::chrono::milliseconds(0)));
+      };
+      QObject::connect(this, &CUpdaterDlg::FileWaitsCut, &loop, arm);
+      arm();
       loop.exec();
     } catch (const std::system_error&) {
       // No thread for the work: it has not run.
@@ -422,9 +437,20 @@ bool CUpdaterDlg::RunFileWork(std::function<void()> work) {
     std::lock_guard lock(shared->mutex);
     shared->pLoop = nullptr;
     bDone = shared->bDone;
+    if (!bDone && m_fileWaits.Deadline(start, bound) < start + bound) m_fileWaits.NoteCutShort();
   }
   if (m_bBusy == 0) RefreshBusyLook();
   return bDone;
+}
+
+void CUpdaterDlg::CutFileWaits(bool bCut) {
+  if (!bCut) {
+    m_fileWaits.Uncut();
+    m_fileWaits.TakeCutShort();
+    return;
+  }
+  m_fileWaits.Cut();
+  emit FileWaitsCut();
 }
 
 void CUpdaterDlg::RefreshBusyLook() {
@@ -482,7 +508,12 @@ bool CUpdaterDlg::IsCloseWaiting() const { return m_pClose != nullptr && m_pClos
 
 void CUpdaterDlg::DropClose() { m_dlgFirmwareUpdate.KeepOnAfterDroppedClose(); }
 
-void CUpdaterDlg::EndOperation(const OperationOutcome& outcome) {
+void CUpdaterDlg::EndOperation(const OperationOutcome& told) {
+  // A failure that came of a wait for the data folder the close cut short
+  // is the close's own doing: the close goes ahead as asked.
+  OperationOutcome outcome = told;
+  const bool bCut = m_fileWaits.TakeCutShort();
+  if (outcome.IsFailed() && bCut && IsClosing()) outcome.bCutByClose = true;
   // Where the act found the unit by its address, the window knows it from
   // now on.
   if (m_unitTrail && m_recognisedUnit.IsKnown() && !m_unitTrail->ToldPlaces().empty()) {
@@ -875,9 +906,7 @@ void CUpdaterDlg::IdentifyAfterWrite(int nAutoRun) {
   unit.nSpeakerType = m_nSpeakerType;
   unit.hid1 = m_hHidDevice;
   unit.hid2 = m_hHidDevice2;
-  unit.bRevisionRead = m_bHardwareRevisionRead;
-  unit.nRevision = m_nHardwareRevision;
-  unit.revisionHandle = m_hardwareRevisionHandle;
+  unit.revision = m_hardwareRevision;
   m_unitOfWrite = std::move(unit);
   GoToRecognitionPage(false, nullptr, nAutoRun);
   m_unitOfWrite.reset();
@@ -900,9 +929,7 @@ void CUpdaterDlg::KeepUnitOfWrite() {
   m_hHidDevice = std::move(unit.hid1);
   m_hHidDevice2 = std::move(unit.hid2);
   // The header shows the revision read before, never one asked now.
-  m_bHardwareRevisionRead = unit.bRevisionRead;
-  m_nHardwareRevision = unit.nRevision;
-  m_hardwareRevisionHandle = unit.revisionHandle;
+  m_hardwareRevision = unit.revision;
   m_unitOfWrite.reset();
 }
 
@@ -1469,37 +1496,15 @@ void CUpdaterDlg::SetLanguage(int nSelectedLanguage, int bApplyToVoicePrompt) {
   }
 }
 
-int CUpdaterDlg::GetHardwareRevision() {
-  // A new identification opens a new interface: the revision is read again
-  // then, and otherwise kept.
-  const bool bNewInterface = m_hHidDevice && m_hHidDevice != m_hardwareRevisionHandle.lock();
-  if (!m_bHardwareRevisionRead || bNewInterface) {
-    m_nHardwareRevision = m_dlgDeviceRecognition.QueryHidByte();
-    m_hardwareRevisionHandle = m_hHidDevice;
-    m_bHardwareRevisionRead = true;
-  }
-  return m_nHardwareRevision;
-}
+int CUpdaterDlg::GetHardwareRevision() const { return m_hardwareRevision.value_or(0); }
 
 bool CUpdaterDlg::ShowsHardwareRevision() const {
   return m_bRecognized != 0 && !IsManagementMode(m_nUsbStatus) && m_deviceProfile.m_nModel == kRevisionedModel;
 }
 
-void CUpdaterDlg::KeepHardwareRevision(int nRevision, const HidHandle& handle) {
-  m_nHardwareRevision = nRevision;
-  m_hardwareRevisionHandle = handle;
-  m_bHardwareRevisionRead = true;
-}
+void CUpdaterDlg::KeepHardwareRevision(int nRevision) { m_hardwareRevision = nRevision; }
 
-void CUpdaterDlg::KeepHardwareRevisionRead(const HidHandle& handle) {
-  KeepHardwareRevision(m_bHardwareRevisionRead ? m_nHardwareRevision : 0, handle);
-}
-
-void CUpdaterDlg::ForgetHardwareRevision() {
-  m_bHardwareRevisionRead = false;
-  m_nHardwareRevision = 0;
-  m_hardwareRevisionHandle.reset();
-}
+void CUpdaterDlg::ForgetHardwareRevision() { m_hardwareRevision.reset(); }
 
 // ---------------------------------------------------------------------------
 // Status line

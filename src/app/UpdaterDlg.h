@@ -33,6 +33,7 @@
 #include "device/DeviceProfile.h"
 #include "device/OperationOutcome.h"
 #include "firmware/ui/DialogFirmwareUpdate.h"
+#include "platform/FileWaits.h"
 #include "platform/HidHandle.h"
 #include "restore/ui/DialogFirmwareRestore.h"
 #include "settings/ui/DialogDeviceSetting.h"
@@ -42,10 +43,8 @@
 #include "transport/ui/DialogDeviceRecognition.h"
 
 // How long the window waits, at most, for its work on a file of the data
-// folder (CUpdaterDlg::RunFileWork): a small file is read or written in
-// milliseconds on a local disk, and in seconds on a share a far server
-// answers slowly; one that does not answer is not waited for longer.
-constexpr std::chrono::milliseconds kFileWorkBound{30000};
+// folder (CUpdaterDlg::RunFileWork): platform/FileWaits.h.
+using platform::kFileWorkBound;
 
 class CCloseOnSignals;
 class QLabel;
@@ -290,12 +289,13 @@ class CUpdaterDlg : public QDialog {
   // Runs work, on files of the data folder (which may lie on a network
   // share that slows down or stops answering), on a thread of its own while
   // this thread turns its events, at most bound (kFileWorkBound unless a
-  // test set another): the window is held busy meanwhile as by an
-  // exchange. True when work ended within it. Work that has not ended by
-  // then goes on alone and its end is not waited for: it holds its own
-  // data (copies, or what it shares with the caller by shared_ptr), never
-  // the caller's. False too when no thread could be made (work has not
-  // run).
+  // test set another), and no longer than the close allows (a close cuts
+  // every wait for the data folder short: FileWaits): the window is held
+  // busy meanwhile as by an exchange. True when work ended within it. Work
+  // that has not ended by then goes on alone and its end is not waited
+  // for: it holds its own data (copies, or what it shares with the caller
+  // by shared_ptr), never the caller's. False too when no thread could be
+  // made (work has not run).
   bool RunFileWork(std::function<void()> work);
   // The same for work with a result: nullopt when it did not end within
   // the bound.
@@ -308,7 +308,19 @@ class CUpdaterDlg : public QDialog {
     }
     return std::move(*result);
   }
-  void SetFileWorkBoundForTests(std::chrono::milliseconds bound) { m_fileWorkBound = bound; }
+  // (Also the bound of every wait of FileWaits.)
+  void SetFileWorkBoundForTests(std::chrono::milliseconds bound) { m_fileWaits.SetBound(bound); }
+  // How long work on the data folder is waited for (RunFileWork, and the
+  // pages' downloads for each call on their file).
+  std::chrono::milliseconds FileWorkBound() const { return m_fileWaits.Bound(); }
+  // The waits for work on the data folder, those off this thread too (the
+  // records of keys, a worker's archive): copies share their cut.
+  const platform::FileWaits& FileWaits() const { return m_fileWaits; }
+  // A close is pending (bCut) or was given up: every wait for the data
+  // folder under way ends at once, and none begun meanwhile holds the
+  // close (platform::FileWaits::Cut); given up, they wait their whole
+  // bound again.
+  void CutFileWaits(bool bCut);
   // Tests: runs on this thread as each file work begins, before its thread.
   void SetFileWorkObserver(std::function<void()> observer) { m_fileWorkObserver = std::move(observer); }
   // The data folder as the start found it (the folder of SettingsPath):
@@ -319,10 +331,13 @@ class CUpdaterDlg : public QDialog {
   // Tests: runs on this thread as each exchange begins, the window busy by
   // then - what the user meets while the unit is asked.
   void SetExchangeObserver(std::function<void()> observer) { m_exchangeObserver = std::move(observer); }
+  const std::function<void()>& ExchangeObserver() const { return m_exchangeObserver; }
   // When the window is busy only waiting for the update server, stops that
-  // work at once, leaving no file and every earlier one as it was, and ends
-  // the busy state, so that the close goes ahead. Only for a close that
-  // happens. True when it did.
+  // work at once, without waiting for its threads (a download held by a
+  // share that does not answer removes the file it was making once the
+  // share answers, or the next start does), every earlier file as it was,
+  // and ends the busy state, so that the close goes ahead. Only for a close
+  // that happens. True when it did.
   bool StopServerWorkToClose();
 
   // --- settings file and HID handles ---
@@ -442,22 +457,21 @@ class CUpdaterDlg : public QDialog {
   // set; otherwise fonts, window, status and the current page follow the new
   // language. The caller refreshes the tool tips afterwards (SetToolTips).
   void SetLanguage(int nSelectedLanguage, int bApplyToVoicePrompt);
-  // The hardware revision of a recognised model 0x4210, read from the device
-  // once per identification and kept until the device is forgotten or its
-  // HID interface changes.
-  int GetHardwareRevision();
+  // The hardware revision of the recognised model 0x4210 as its
+  // identification or a link to it read it, off the window's thread, and
+  // kept with the unit until the unit is forgotten (0 where none was read).
+  // The window never asks the device for it.
+  int GetHardwareRevision() const;
+  // Whether a revision of the unit recognised is kept.
+  bool HasHardwareRevision() const { return m_hardwareRevision.has_value(); }
   // Forgets the revision read last (identification calls it when it starts).
   void ForgetHardwareRevision();
   // The header shows the hardware revision of the device recognised (a
   // model 0x4210 running its firmware).
   bool ShowsHardwareRevision() const;
-  // The revision read off the window's thread on the interface handle that
-  // the window now holds: the header takes it without asking the device.
-  void KeepHardwareRevision(int nRevision, const HidHandle& handle);
-  // The revision read before (0 when none was) stays, with the interface
-  // handle the window now holds: the header asks the device nothing (the
-  // same unit's interface opened afresh, or a unit that does not answer).
-  void KeepHardwareRevisionRead(const HidHandle& handle);
+  // The revision of the unit recognised, read off the window's thread with
+  // its identification or a link to it: the header takes it from now on.
+  void KeepHardwareRevision(int nRevision);
 
   // --- status line ---
   std::string GetStatusText() const;
@@ -487,6 +501,8 @@ class CUpdaterDlg : public QDialog {
   void CloseAskedWhileBusy();
   // An operation on the device has ended as outcome says (EndOperation).
   void OperationEnded(OperationOutcome outcome);
+  // A close cut the waits for the data folder short (CutFileWaits).
+  void FileWaitsCut();
 
  public:
 
@@ -592,9 +608,7 @@ class CUpdaterDlg : public QDialog {
     int nSpeakerType = 0;
     HidHandle hid1;
     HidHandle hid2;
-    bool bRevisionRead = false;
-    int nRevision = 0;
-    std::weak_ptr<platform::IHidDevice> revisionHandle;
+    std::optional<int> revision;
   };
   std::optional<UnitOfWrite> m_unitOfWrite;
   // The settings a restore writes back, where its identification handed
@@ -609,10 +623,8 @@ class CUpdaterDlg : public QDialog {
   QPointer<CDialogMessageBox> m_pSaveQuestion;  // the save question, while open
   int m_nPushedStep = 0;   // step shown pushed by the last refresh, 0 none
   int m_nHeaderPictureId = -1;
-  // Hardware revision of the model 0x4210 and the interface it was read on.
-  bool m_bHardwareRevisionRead = false;
-  int m_nHardwareRevision = 0;
-  std::weak_ptr<platform::IHidDevice> m_hardwareRevisionHandle;
+  // Hardware revision of the recognised model 0x4210, once read.
+  std::optional<int> m_hardwareRevision;
   // The values as the start read them, and those of them set in this run
   // since (by the user, or by what the device told): a value that has
   // differed from the one read is set, for the rest of the run. Only those
@@ -633,7 +645,7 @@ class CUpdaterDlg : public QDialog {
   bool m_bSettingsUnsaved = false;
   bool m_bSettingsClosed = false;  // the close has waited for its write
   std::filesystem::path m_settingsPath;
-  std::chrono::milliseconds m_fileWorkBound = kFileWorkBound;
+  platform::FileWaits m_fileWaits;
   std::function<void()> m_fileWorkObserver;
   std::optional<std::chrono::steady_clock::time_point> m_settingsCloseBegun;
   std::function<void()> m_onSettingsCloseBegun;

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QWindow>
 
+#include <cstdio>
 #include <ctime>
 
 #include "app/AboutDlg.h"
@@ -335,6 +336,18 @@ void CUpdaterDlg::OnMenuDiagnosticLog() {
 
 void CUpdaterDlg::SaveDiagnosticLog(const std::filesystem::path& path) {
   const bool bWritten = WriteDiagnosticLog(path);
+  // A close came while the report was written (which ends the wait for a
+  // share that does not answer): no box holds it; what is not known is
+  // said where the close says what it could not do.
+  if (IsClosing()) {
+    if (!bWritten) {
+      std::fprintf(stderr,
+                   "The Orvalis Device Manager closed before its diagnostic log was written as %s: whether it is "
+                   "saved is not known.\n",
+                   path.string().c_str());
+    }
+    return;
+  }
   const int l = m_nLanguage;
   const std::string text =
       FormatText(bWritten ? GetStrDiagnosticLogSaved(l) : GetStrDiagnosticLogNotSaved(l), {path.string()});

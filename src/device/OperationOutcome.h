@@ -28,6 +28,9 @@ struct OperationOutcome {
   // whose firmware went in), and says on the lines below it what failed
   // (its settings did not all go back).
   bool bFailureBelow = false;
+  // It failed because a close cut its wait for the data folder short (a
+  // share that does not answer): the close, which asked for it, goes ahead.
+  bool bCutByClose = false;
 
   static OperationOutcome Succeeded() { return {}; }
   static OperationOutcome GivenUp() { return {Kind::kGivenUp, {}}; }

@@ -47,7 +47,9 @@ class CAuxChipTransfer {
                                 ? AuxChipTakesChecksums(version[3], version[4], version[5], version[6])
                                 : AuxChipTakesChecksums(1, 0, 0, 0);
     if (!m_w.FirmwareMoves()) return false;
-    if (!ExchangeHidCommand(aux, HIDCMD_PART_BEGIN, reply)) return Fail("[8]");
+    if (const HidResult begun = ExchangeHidCommand(aux, HIDCMD_PART_BEGIN, reply); !begun) {
+      return FailBegin(m_w, begun, "[8]" + m_tag);
+    }
     if (!(bChecksums ? SendChecksummed(aux, kFirstImageCodes) : SendPlain(aux))) return false;
     if (!ExchangeHidCommand(aux, HIDCMD_PART_END, reply)) return Fail("[11]");
 

@@ -94,7 +94,8 @@ class CCameraAttempt : CHidWorkerRun {
     m_request.Clear();
     m_request.SetCommand(HIDCMD_PART_BEGIN);
     m_request[2] = std::uint8_t(m_package.Part(k).nPartId & 0xFF);
-    return ExchangeHidReport(m_main, m_request, m_reply) || Failed(code);
+    const HidResult begun = ExchangeHidReport(m_main, m_request, m_reply);
+    return begun || FailBegin(m_w, begun, code);
   }
 
   // Ready unless the exchange fails with reply byte 3 at 0. An exchange that

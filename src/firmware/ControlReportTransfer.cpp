@@ -41,7 +41,9 @@ class CControlImageTransfer {
   bool Run(HidHandle& device, int nProductId, bool bCloseMainHandles) {
     if (!m_w.FirmwareMoves()) return false;
     CHidControlReport reply;
-    if (!ExchangeControl(device, kCtlBegin, 0, {}, reply)) return Fail("[0]");
+    if (const HidResult begun = ExchangeControl(device, kCtlBegin, 0, {}, reply); !begun) {
+      return FailBegin(m_w, begun, "[0]" + m_tag);
+    }
 
     std::uint16_t crc = 0;
     const std::size_t size = m_image.data.size();

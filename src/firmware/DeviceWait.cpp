@@ -627,7 +627,8 @@ DeviceBack CDeviceWait::LookForRetry(HidHandle& first, HidHandle& second) const 
     case UnitFound::kFound: return DeviceBack::kBack;
     case UnitFound::kOtherUnit: return DeviceBack::kOtherDevice;
     case UnitFound::kUntold: return DeviceBack::kUntold;
-    case UnitFound::kAway: break;
+    case UnitFound::kAway:
+    case UnitFound::kElsewhere: break;
   }
   return IsOtherModelPresent(m_unit) ? DeviceBack::kOtherDevice : DeviceBack::kNotYet;
 }

@@ -213,8 +213,19 @@ StoreIdentityCheck CheckStoreIdentity(int nTarget, const CDeviceProfile& recogni
     return StoreIdentity::kSame;
   };
   for (const DfuDeviceEntry& device : ListDfuDevices(engine)) {
-    if (!IsKnownDfuDevice(device) || device.productId == kNoConnectionProductId) continue;
-    const std::optional<StoreIdentity> identity = compare(device);
+    if (!IsKnownDfuDevice(device)) continue;
+    std::optional<StoreIdentity> identity;
+    if (device.productId != kNoConnectionProductId) identity = compare(device);
+    // One that cannot be asked (it offers no connection: a device in
+    // firmware-management mode) is the unit's only where a device of the
+    // unit was, by its place (the second device of the two-device model).
+    if (!identity && unit.IsKnown()) {
+      switch (JudgeChipPlace(unit)) {
+        case ChipPlace::kAtUnitPlace: break;
+        case ChipPlace::kElsewhere: identity = StoreIdentity::kOtherUnit; break;
+        case ChipPlace::kBesideOthers: identity = StoreIdentity::kUntold; break;
+      }
+    }
     if (!identity) continue;
     if (*identity != StoreIdentity::kSame) {
       check.result = *identity;

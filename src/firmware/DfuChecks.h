@@ -132,7 +132,8 @@ struct StoreIdentityCheck {
 // its model so). A device that cannot tell the unit's address (it refuses
 // the read, or the unit told none) is compared only at the unit's place,
 // alone on the bus (JudgeChipPlace); elsewhere it is kOtherUnit, beside
-// another device kUntold. A model key that
+// another device kUntold; so is one that offers no connection at all (in
+// firmware-management mode), which is asked nothing. A model key that
 // the device refuses or does not hold counts as the model the device's
 // product id names (ModelOfUnreadModelKey), as identification takes it; a
 // device that leaves a read unanswered is not compared with anything: the

@@ -350,11 +350,18 @@ void CDfuUpdate::ContinueDfu(CFirmwareJob& job, const platform::DfuStatus& statu
 }
 
 void CDfuUpdate::DestroyEngines() {
-  for (std::unique_ptr<platform::IDfuSession>* session : {&m_engine1, &m_engine2}) {
-    if (*session) {
-      (*session)->Destroy();
-      session->reset();
-    }
+  // What the sessions report from here on changes nothing.
+  m_nActiveEngine = 0;
+  std::unique_ptr<platform::IDfuSession> sessions[] = {std::move(m_engine1), std::move(m_engine2)};
+  if (sessions[0] || sessions[1]) {
+    // A session's end waits for its activity, which may be in a transfer
+    // with the device: it ends off the window's thread.
+    m_host.ExchangeWithDevices([&sessions] {
+      for (std::unique_ptr<platform::IDfuSession>& session : sessions) {
+        if (session) session->Destroy();
+        session.reset();
+      }
+    });
   }
   m_bEngine1Created = 0;
   m_bEngine2Created = 0;

@@ -141,7 +141,8 @@ class CDfuUpdate final : public platform::IDfuCallback {
 
   // The job has ended: every session bound is destroyed (no callback
   // follows), the queue emptied, no engine is active, no download started
-  // and no unit away.
+  // and no unit away. The sessions end through the host's exchange
+  // (ExchangeWithDevices), as their end waits for the activity under way.
   void DestroyEngines();
 
   // A download has been started in this job: the firmware moves (or has

@@ -216,6 +216,27 @@ constexpr TextRow kDeviceDisconnected = {
     "Urządzenie zostało odłączone. Podłącz je ponownie i spróbuj jeszcze raz",
 };
 
+// An update or restore refused because the unit is not where it was
+// recognised and the one device of its model on the bus, elsewhere, tells
+// no address (the unit itself in its update mode, or another unit).
+constexpr TextRow kUnitElsewhere = {
+    "A device of this model is connected at another USB port and does not tell whether it is the recognized device",
+    "Un appareil de ce modèle est connecté à un autre port USB et n'indique pas s'il s'agit de l'appareil reconnu",
+    "Ein Gerät dieses Modells ist an einem anderen USB-Anschluss angeschlossen und gibt nicht an, ob es das "
+    "erkannte Gerät ist",
+    "Un dispositivo di questo modello è collegato a un'altra porta USB e non indica se è il dispositivo riconosciuto",
+    "このモデルのデバイスが別のUSBポートに接続されていますが、認識されたデバイスかどうかを示していません",
+    "이 모델의 장치가 다른 USB 포트에 연결되어 있으며 인식된 장치인지 알려 주지 않습니다",
+    "Hay un dispositivo de este modelo conectado a otro puerto USB que no indica si es el dispositivo reconocido",
+    "Er is een apparaat van dit model aangesloten op een andere USB-poort dat niet aangeeft of het het herkende "
+    "apparaat is",
+    "Устройство этой модели подключено к другому USB-порту и не сообщает, является ли оно распознанным устройством",
+    "此型号的一台设备连接在另一个 USB 端口上，无法确定它是否为已识别的设备",
+    "Tämän mallin laite on liitetty toiseen USB-porttiin, eikä se kerro, onko se tunnistettu laite",
+    "Zařízení tohoto modelu je připojeno k jinému portu USB a neudává, zda jde o rozpoznané zařízení",
+    "Urządzenie tego modelu jest podłączone do innego portu USB i nie podaje, czy jest to rozpoznane urządzenie",
+};
+
 constexpr TextRow kPressButton = {
     "Press the [%s] button",
     "Appuyez sur le bouton [%s]",
@@ -658,6 +679,28 @@ constexpr TextRow kDeviceNotAnswering = {
     "Urządzenie nie odpowiada. Wyłącz je i włącz, podłącz je ponownie i spróbuj jeszcze raz",
 };
 
+// An update or restore ended because the device answered the begin of its
+// firmware with a refusal: it is there and answers, but takes no transfer
+// in the state it is in (it may still hold one that was broken off). The
+// failure's step code follows it.
+constexpr TextRow kTransferRefused = {
+    "The device refused to start receiving the firmware. Switch it off and on and try again",
+    "L'appareil a refusé de commencer à recevoir le micrologiciel. Éteignez-le et rallumez-le, puis réessayez",
+    "Das Gerät hat den Empfang der Firmware abgelehnt. Schalten Sie es aus und wieder ein und versuchen Sie es "
+    "erneut",
+    "Il dispositivo ha rifiutato di iniziare a ricevere il firmware. Spegnerlo e riaccenderlo, quindi riprovare",
+    "デバイスがファームウェアの受信開始を拒否しました。電源を切って入れ直してから、やり直してください",
+    "장치가 펌웨어 수신 시작을 거부했습니다. 전원을 껐다가 켠 후 다시 시도하십시오",
+    "El dispositivo se ha negado a empezar a recibir el firmware. Apáguelo y enciéndalo, y vuelva a intentarlo",
+    "Het apparaat heeft geweigerd de firmware te ontvangen. Zet het uit en weer aan en probeer het nogmaals",
+    "Устройство отказалось начать приём прошивки. Выключите и снова включите его и повторите попытку",
+    "设备拒绝开始接收固件。请关闭设备再打开，然后再试一次",
+    "Laite kieltäytyi aloittamasta laiteohjelmiston vastaanottoa. Sammuta ja käynnistä laite ja yritä uudelleen",
+    "Zařízení odmítlo zahájit příjem firmwaru. Vypněte je a zapněte a zkuste to znovu",
+    "Urządzenie odmówiło rozpoczęcia odbioru oprogramowania sprzętowego. Wyłącz je i włącz, a następnie spróbuj "
+    "jeszcze raz",
+};
+
 // An update that stopped before its firmware moved could not put back every
 // key it had written: the unit keeps them until its next identification
 // puts them back.
@@ -700,6 +743,7 @@ static_assert(AllRowsComplete(kNoBackupFirmware,
                               kMakingBackup,
                               kCannotGetDevice,
                               kDeviceDisconnected,
+                              kUnitElsewhere,
                               kPressButton,
                               kAfterLanguage,
                               kFailedToDownload,
@@ -726,6 +770,7 @@ static_assert(AllRowsComplete(kNoBackupFirmware,
                               kNotFirmwareFile,
                               kStillEarlierFirmware,
                               kDeviceNotAnswering,
+                              kTransferRefused,
                               kKeysNotPutBack));
 
 const TextRow* const kAllRows[] = {
@@ -741,6 +786,7 @@ const TextRow* const kAllRows[] = {
     &kMakingBackup,
     &kCannotGetDevice,
     &kDeviceDisconnected,
+    &kUnitElsewhere,
     &kPressButton,
     &kAfterLanguage,
     &kFailedToDownload,
@@ -767,6 +813,7 @@ const TextRow* const kAllRows[] = {
     &kNotFirmwareFile,
     &kStillEarlierFirmware,
     &kDeviceNotAnswering,
+    &kTransferRefused,
     &kKeysNotPutBack,
 };
 
@@ -783,7 +830,10 @@ std::string GetStrWithoutBackup(int nLanguage) { return GetText(kWithoutBackup, 
 std::string GetStrMakingBackup(int nLanguage) { return GetText(kMakingBackup, nLanguage); }
 std::string GetStrCannotGetDevice(int nLanguage) { return GetText(kCannotGetDevice, nLanguage); }
 std::string GetStrDeviceDisconnected(int nLanguage) { return GetText(kDeviceDisconnected, nLanguage); }
+
+std::string GetStrUnitElsewhere(int nLanguage) { return GetText(kUnitElsewhere, nLanguage); }
 std::string GetStrDeviceNotAnswering(int nLanguage) { return GetText(kDeviceNotAnswering, nLanguage); }
+std::string GetStrTransferRefused(int nLanguage) { return GetText(kTransferRefused, nLanguage); }
 std::string GetStrKeysNotPutBack(int nLanguage) { return GetText(kKeysNotPutBack, nLanguage); }
 std::string GetStrDownloadFailed(int nLanguage) { return GetText(kFailedToDownload, nLanguage); }
 std::string GetStrBackupDownloadFailed(int nLanguage) { return GetText(kFailedToDownloadBackup, nLanguage); }

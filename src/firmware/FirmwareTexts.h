@@ -31,10 +31,20 @@ std::string GetStrCannotGetDevice(int nLanguage);     // "Cannot get device"
 // "The device was disconnected. Reconnect it and try again": the reason of a
 // failure to reach a device that has left the bus.
 std::string GetStrDeviceDisconnected(int nLanguage);
+// "A device of this model is connected at another USB port and does not
+// tell whether it is the recognized device": the refusal of an update or a
+// restore whose unit is not where it was recognised, the one device of its
+// model on the bus telling no address (UnitFound::kElsewhere).
+std::string GetStrUnitElsewhere(int nLanguage);
 // "The device does not answer. Switch it off and on, reconnect it and try
 // again": the reason of a failure to reach a device that is on the bus but
 // did not answer a request of its store.
 std::string GetStrDeviceNotAnswering(int nLanguage);
+// "The device refused to start receiving the firmware. Switch it off and on
+// and try again": the reason of a failure where the device answered the
+// begin of its firmware with a refusal (as one may that still holds a
+// transfer broken off).
+std::string GetStrTransferRefused(int nLanguage);
 // A line of its own below the failure of an update that stopped before its
 // firmware moved and could not put back every key it wrote: "Settings the
 // update changed on the device could not all be put back. They are put back

@@ -41,7 +41,7 @@ bool SendImage(CUpdateWorker& w, const HidHandle& device, typename Kind::Request
   if (form.bClear) request.Clear();
   request.SetCommand(HIDCMD_PART_BEGIN);
   request[2] = form.nBeginByte;
-  if (!Kind::Exchange(device, request, reply)) return fail(codes.begin);
+  if (const HidResult begun = Kind::Exchange(device, request, reply); !begun) return FailBegin(w, begun, codes.begin);
 
   std::size_t sent = 0;
   while (sent < data.size()) {
@@ -88,6 +88,12 @@ bool StartHidTransfer(CUpdateWorker& w, CFirmwarePackage& package, bool bWaitAlw
   w.SetRunning();
   w.BeginTransfer();
   return true;
+}
+
+bool FailBegin(CUpdateWorker& w, const HidResult& result, const std::string& code) {
+  if (w.Stopping()) return false;
+  w.SetFailure(result.Error() == HidError::DeviceFailed ? GetStrTransferRefused : GetStrCannotGetStatus, code);
+  return false;
 }
 
 bool CHidWorkerRun::Failed(const std::string& code) {

@@ -53,6 +53,13 @@ class CHidWorkerRun {
   HidHandle m_aux;     // its auxiliary interface
 };
 
+// The begin of a firmware, or of one of its parts, failed with result: a
+// device that answered it with a refusal (HidError::DeviceFailed) is to be
+// switched off and on (GetStrTransferRefused); every other failure is
+// "Cannot get status". code follows the reason. Nothing is written when the
+// window closes. False.
+bool FailBegin(CUpdateWorker& w, const HidResult& result, const std::string& code);
+
 // The step codes of one image's failures.
 struct HidImageCodes {
   const char* begin;       // the begin was not taken

@@ -106,9 +106,32 @@ bool CStoreKeyWrites::PutBackInto(CPsStore& store, WrittenDevice& device) {
   return bWrote;
 }
 
+bool CStoreKeyWrites::RunOnRecordsOf(platform::FileQueue& records,
+                                     const std::shared_ptr<std::atomic<bool>>& pUnreached,
+                                     std::function<void()> work) {
+  if (records.Run(std::move(work))) return true;
+  *pUnreached = true;
+  return false;
+}
+
 void CStoreKeyWrites::KeepRecord(const WrittenDevice& device) {
   if (!device.bAddressKnown) return;
-  KeepPutBackRecord(platform::EnsureDataFolder(), {device.address, device.versionKeys, device.keys});
+  RunOnRecords([record = PutBackRecord{device.address, device.versionKeys, device.keys}] {
+    KeepPutBackRecord(platform::EnsureDataFolder(), record);
+  });
+}
+
+std::optional<PutBackRecord> CStoreKeyWrites::ReadRecord(const std::array<std::uint8_t, 8>& address) {
+  // Filled by the records' thread, which may outlive the wait.
+  const auto read = std::make_shared<std::optional<PutBackRecord>>();
+  if (!RunOnRecords([read, address] {
+        const platform::FolderHandle folder = platform::GetDataFolder();
+        if (!folder.empty()) *read = ReadPutBackRecordOf(folder, address);
+      })) {
+    return std::nullopt;
+  }
+  if (!*read || (*read)->address != address) return std::nullopt;
+  return std::move(*read);
 }
 
 void CStoreKeyWrites::Remember(WrittenDevice device) {
@@ -118,13 +141,9 @@ void CStoreKeyWrites::Remember(WrittenDevice device) {
   });
   if (same == m_devices.end() && device.bAddressKnown) {
     // Keys an earlier run of the program left for this unit.
-    const platform::FolderHandle folder = platform::GetDataFolder();
-    if (!folder.empty()) {
-      if (std::optional<PutBackRecord> record = ReadPutBackRecordOf(folder, device.address);
-          record && record->address == device.address) {
-        m_devices.push_back({{}, true, record->address, record->versionKeys, std::move(record->keys), false});
-        same = m_devices.end() - 1;
-      }
+    if (std::optional<PutBackRecord> record = ReadRecord(device.address)) {
+      m_devices.push_back({{}, true, record->address, record->versionKeys, std::move(record->keys), false});
+      same = m_devices.end() - 1;
     }
   }
   if (same == m_devices.end()) {
@@ -244,10 +263,8 @@ bool CStoreKeyWrites::PutBackUnit(CPsStore& store, const std::array<std::uint8_t
   if (inHand != m_devices.end()) {
     device = *inHand;
   } else {
-    const platform::FolderHandle folder = platform::GetDataFolder();
-    if (folder.empty()) return false;
-    std::optional<PutBackRecord> record = ReadPutBackRecordOf(folder, address);
-    if (!record || record->address != address) return false;
+    std::optional<PutBackRecord> record = ReadRecord(address);
+    if (!record) return false;
     device = {{}, true, record->address, record->versionKeys, std::move(record->keys), false};
   }
   const std::vector<PutBackKey> kept = device.keys;
@@ -265,7 +282,7 @@ bool CStoreKeyWrites::PutBackUnit(CPsStore& store, const std::array<std::uint8_t
 
 void CStoreKeyWrites::FirmwareMoves(const std::vector<std::string>& units) { FirmwareMovesLeavingRecords(units)(); }
 
-std::function<void()> CStoreKeyWrites::FirmwareMovesLeavingRecords(const std::vector<std::string>& units) {
+std::function<bool()> CStoreKeyWrites::FirmwareMovesLeavingRecords(const std::vector<std::string>& units) {
   const auto isMoved = [units](const std::array<std::uint8_t, 8>& address) {
     return std::find(units.begin(), units.end(), FormatPsAddress(address)) != units.end();
   };
@@ -275,7 +292,7 @@ std::function<void()> CStoreKeyWrites::FirmwareMovesLeavingRecords(const std::ve
     if (bMoved && device.bAddressKnown) gone.push_back(device.address);
     return bMoved;
   });
-  return [gone = std::move(gone), isMoved, bUnits = !units.empty()] {
+  const auto removal = [gone = std::move(gone), isMoved, bUnits = !units.empty()] {
     const platform::FolderHandle folder = platform::GetDataFolder();
     for (const std::array<std::uint8_t, 8>& address : gone) RemovePutBackRecord(folder, address);
     // Records of the units not in hand.
@@ -283,5 +300,10 @@ std::function<void()> CStoreKeyWrites::FirmwareMovesLeavingRecords(const std::ve
     for (const PutBackRecord& record : ReadPutBackRecords(folder)) {
       if (isMoved(record.address)) RemovePutBackRecord(folder, record.address);
     }
+  };
+  // (What it holds is its own: it may outlive its caller's wait, and this
+  // object.)
+  return [records = m_records, pUnreached = m_pRecordsUnreached, removal]() mutable {
+    return RunOnRecordsOf(records, pUnreached, removal);
   };
 }

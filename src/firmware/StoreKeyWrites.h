@@ -36,15 +36,26 @@
 //
 // The devices are reached through the installed DFU engine
 // (platform::Dfu()); the records go to the data folder
-// (platform::GetDataFolder(), the folder as its walk opened it).
+// (platform::GetDataFolder(), the folder as its walk opened it), which may
+// lie on a network share that slows down or stops answering: each record
+// is read, written and removed on the records' own thread, in order
+// (platform::FileQueue), and waited for within the bound of the window's
+// waits for the data folder, which a close cuts short. A record not read in
+// time is taken as none (its keys go back at a later identification); one
+// not written or removed in time is written or removed once the share
+// answers, before any later record work. Either is told (TakeRecordsUnreached).
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "firmware/PutBackRecord.h"
+#include "platform/FileWaits.h"
 #include "transport/UnitIdentity.h"
 
 class CPsStore;
@@ -72,6 +83,15 @@ struct StoreKeyPlan {
 
 class CStoreKeyWrites {
  public:
+  // The waits the records' work is waited for by (the window's, which a
+  // close cuts short).
+  void SetFileWaits(platform::FileWaits waits) { m_records.SetWaits(std::move(waits)); }
+  // Whether a record was not read, written or removed within its wait
+  // since the last call; the next call tells only of later ones.
+  bool TakeRecordsUnreached() { return m_pRecordsUnreached->exchange(false); }
+  // A caller's own wait for the records' work ended before it did.
+  void NoteRecordsUnreached() { *m_pRecordsUnreached = true; }
+
   // Carries out the plans in order: per device its address is read, then
   // its version keys and what each key holds; what is to be put back is
   // kept (for a device that tells its address, in its record too), and the
@@ -101,11 +121,10 @@ class CStoreKeyWrites {
   // with these addresses ("5B0002[00A1C3]"): what was written to them
   // stays, and their records go.
   void FirmwareMoves(const std::vector<std::string>& units = {});
-  // The same, the keys dropped now; the removal of the records (in the data
-  // folder, which may lie on a share that slows down or stops answering)
-  // is returned, for the caller to run off the window's thread: it holds
-  // what it needs.
-  std::function<void()> FirmwareMovesLeavingRecords(const std::vector<std::string>& units = {});
+  // The same, the keys dropped now; the removal of the records is
+  // returned, for the caller to run off the window's thread (it holds what
+  // it needs): true when it ended within its wait.
+  std::function<bool()> FirmwareMovesLeavingRecords(const std::vector<std::string>& units = {});
 
   bool HasWritten() const { return !m_devices.empty(); }
 
@@ -123,11 +142,25 @@ class CStoreKeyWrites {
   // left for the same unit), and keeps its record.
   void Remember(WrittenDevice device);
   // The unit's record as device now has it.
-  static void KeepRecord(const WrittenDevice& device);
+  void KeepRecord(const WrittenDevice& device);
+  // The record of the unit with this address in the data folder; none when
+  // there is none, or it was not read within its wait.
+  std::optional<PutBackRecord> ReadRecord(const std::array<std::uint8_t, 8>& address);
+  // Runs work on the records' thread, within its wait; false (and told)
+  // when it did not end by then.
+  bool RunOnRecords(std::function<void()> work) {
+    return RunOnRecordsOf(m_records, m_pRecordsUnreached, std::move(work));
+  }
+  static bool RunOnRecordsOf(platform::FileQueue& records, const std::shared_ptr<std::atomic<bool>>& pUnreached,
+                             std::function<void()> work);
   // Puts device's keys back into the connected store: device keeps the keys
   // left for a later try (none once they are back, or dropped because the
   // unit runs other firmware now). True when anything was written.
   static bool PutBackInto(CPsStore& store, WrittenDevice& device);
 
   std::vector<WrittenDevice> m_devices;
+  platform::FileQueue m_records;
+  // TakeRecordsUnreached's; shared with a removal that outlives its
+  // caller's wait.
+  std::shared_ptr<std::atomic<bool>> m_pRecordsUnreached = std::make_shared<std::atomic<bool>>(false);
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -121,9 +123,9 @@ CUpdateWorker::CUpdateWorker(UpdateRequest request, CFirmwareJob& job, CUpdatePa
 
 void CUpdateWorker::SetFailure(std::string (*reason)(int nLanguage), const std::string& code) {
   m_job.m_nError = 1;
-  const bool bDeviceFailure = reason == GetStrCannotGetStatus;
+  const bool bDeviceFailure = reason == GetStrCannotGetStatus || reason == GetStrTransferRefused;
   // What the last look for the unit found in its place.
-  if (bDeviceFailure) {
+  if (reason == GetStrCannotGetStatus) {
     switch (m_lastLook) {
       case LastLook::kNothing: break;
       case LastLook::kUntold: reason = GetStrUnitNotTold; break;
@@ -133,7 +135,10 @@ void CUpdateWorker::SetFailure(std::string (*reason)(int nLanguage), const std::
   }
   const auto make = [&](int i) { return UpdateFailureText(m_request.nPage, m_request.nUsbStatus, reason, code, i); };
   // "Cannot get status" is what every route of the workers says when the
-  // device did not take or answer a request, or was not found.
+  // device did not take or answer a request, or was not found; a device
+  // that refused the begin of its firmware is told what to do. Either is
+  // said to be disconnected where the device has left the bus by the job's
+  // end.
   if (bDeviceFailure) {
     m_job.SetDeviceFailureStatusAll(make, code);
   } else {
@@ -169,11 +174,19 @@ void CUpdateWorker::FailureExit() {
 bool CUpdateWorker::ArchiveSettings(bool bWaitAlways) {
   if (m_request.nPage != 3) return true;
   SetRunning(GetStrMakingBackup);
-  CDeviceProfile profile = m_request.profile;
-  const bool bWritten = !m_request.archivePath.empty() &&
-                        WriteSettingsArchive(m_request.archivePath, profile, std::time(nullptr));
+  // Written on a thread of its own within the wait for the data folder
+  // (which may lie on a share that does not answer); the write holds
+  // copies, and fills what it was written with, should it outlive the wait.
+  const auto archived = std::make_shared<std::optional<std::int64_t>>();
+  const bool bWritten =
+      !m_request.archivePath.empty() &&
+      m_request.fileWaits.Run([archived, path = m_request.archivePath, profile = m_request.profile,
+                               now = std::time(nullptr)]() mutable {
+        if (WriteSettingsArchive(path, profile, now)) *archived = profile.m_timeArchived;
+      }) &&
+      archived->has_value();
   if (bWritten) {
-    m_host.ArchiveWritten(profile.m_timeArchived);
+    m_host.ArchiveWritten(**archived);
     if (!bWaitAlways || m_waitingForOk == 0) return true;
   } else {
     // The status line says what the box asks about while it is open.

@@ -45,6 +45,7 @@
 #include "device/DeviceProfile.h"
 #include "firmware/FirmwareJob.h"
 #include "firmware/FlashLoader.h"
+#include "platform/FileWaits.h"
 #include "platform/HidHandle.h"
 #include "transport/UnitIdentity.h"
 
@@ -109,6 +110,9 @@ struct UpdateRequest {
   std::string firmwareLanguage;
   FlashLoaderSettings flashLoader;  // the microcontroller's flash loader (two-chip updater)
   std::filesystem::path archivePath;  // settings archive of the model; empty: none can be named
+  // The waits for the data folder the archive is written within (the
+  // window's, which a close cuts short): one not written by then failed.
+  platform::FileWaits fileWaits;
 };
 
 // One worker thread at a time. Destroying it stops and joins the thread.
@@ -234,7 +238,8 @@ class CUpdateWorker {
   // (CFirmwareJob::SetDeviceFailureStatusAll), saying what the last look
   // for the unit found where it did not find it as itself: only another
   // unit of the model ("Not the recognized device"), another that cannot be
-  // told from it, or the unit silent.
+  // told from it, or the unit silent. The refusal of a firmware's begin
+  // (GetStrTransferRefused) is written as such a failure too.
   void SetFailure(std::string (*reason)(int nLanguage), const std::string& code = {});
   // The running heading of the page alone, or followed by the sentence of
   // the step (JoinAfterSentence).

@@ -1,15 +1,7 @@
 #include "platform/Desktop.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
-#include <thread>
-#include <vector>
-
 #include "platform/Platform.h"
-
-extern char** environ;
+#include "platform/ProcessRunner.h"
 
 namespace platform {
 namespace {
@@ -38,29 +30,15 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-// Starts program with one argument and lets a detached thread collect its
-// exit, so that no finished child lingers.
+// Starts program with one argument, which runs on its own.
 class ProgramDesktop final : public IDesktop {
  public:
   explicit ProgramDesktop(std::string program) : m_program(std::move(program)) {}
 
-  bool OpenUrl(const std::string& url) override { return IsOpenableUrl(url) && Start(url); }
-  bool OpenPath(const std::string& path) override { return IsOpenablePath(path) && Start(path); }
+  bool OpenUrl(const std::string& url) override { return IsOpenableUrl(url) && StartProgram({m_program, url}); }
+  bool OpenPath(const std::string& path) override { return IsOpenablePath(path) && StartProgram({m_program, path}); }
 
  private:
-  bool Start(const std::string& argument) const {
-    std::vector<char*> argv{const_cast<char*>(m_program.c_str()), const_cast<char*>(argument.c_str()),
-                            nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, m_program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
-    std::thread([pid] {
-      int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-    return true;
-  }
-
   std::string m_program;
 };
 

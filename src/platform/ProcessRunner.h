@@ -6,7 +6,16 @@
 // argument, whatever characters it holds, so that no text from outside (a
 // file name, a port) can change what is run. Its standard input is empty,
 // its standard output and error come through one pipe, and it inherits no
-// other open file of this program.
+// other open file of this program (but, where asked, a channel of its own).
+//
+// A child that inherits an open file has it closed once more when it execs
+// (close-on-exec) or ends, and a close of a file on a network share asks the
+// share's server: a share that does not answer holds the child before it
+// runs, and a file of the data folder would be the child's too. So every
+// program is started by the process starter, a small process of this
+// program's made by StartProcessStarter first thing in main(), before any
+// file is opened, which keeps no file of this program open: its children
+// neither inherit nor close one.
 //
 // The layer in use is platform::Current().process; Processes() gives it, or
 // a system on which no program starts while none is installed.
@@ -23,14 +32,17 @@ struct ProcessResult {
   bool bStarted = false;    // the program could be started
   bool bCancelled = false;  // stopped because the caller asked for it
   // It ended by itself (not by a signal) with nExitStatus; false too when
-  // how it ended is unknown (its status was taken by someone else): it did
-  // not finish as far as this program can tell.
+  // how it ended is unknown (the starter went before it told): it did not
+  // finish as far as this program can tell.
   bool bExited = false;
   int nExitStatus = -1;
 
   // Started, ended by itself with status 0, not stopped.
   bool Succeeded() const { return bStarted && !bCancelled && bExited && nExitStatus == 0; }
 };
+
+// The descriptor of the channel a program is given for itself alone.
+constexpr int kProgramChannelFd = 3;
 
 class IProcessRunner {
  public:
@@ -46,8 +58,14 @@ class IProcessRunner {
   // arguments and returns once it has ended and its output has been read. A
   // program asked to stop gets SIGTERM, and SIGKILL when it has not ended
   // kProcessStopGraceMs later; so do the processes it started itself.
+  // Where onChannel is given, the program's descriptor kProgramChannelFd is
+  // a pipe of its own, apart from its output: what it writes there comes to
+  // onChannel (on the thread that called Run), whatever else it says.
   virtual ProcessResult Run(const std::vector<std::string>& argv, const Output& onOutput,
-                            const Cancelled& cancelled) = 0;
+                            const Cancelled& cancelled, const Output& onChannel) = 0;
+  ProcessResult Run(const std::vector<std::string>& argv, const Output& onOutput, const Cancelled& cancelled) {
+    return Run(argv, onOutput, cancelled, {});
+  }
 };
 
 constexpr int kProcessPollMs = 50;
@@ -56,7 +74,21 @@ constexpr int kProcessStopGraceMs = 1000;
 // The installed layer, or one on which nothing starts.
 IProcessRunner& Processes();
 
-// The real runner of a Linux system (posix_spawn). The process-wide instance.
+// The real runner of a Linux system (through the process starter). The
+// process-wide instance.
 IProcessRunner* RealProcessRunner();
+
+// Makes the process starter, once; false where it cannot be made. Called
+// first thing in main(), while the process has no thread and no file open
+// but its standard ones. Where it was not (or the starter has gone), the
+// first program started makes it, from a process that may then hold files:
+// the starter closes them once, and only it waits for that close.
+bool StartProcessStarter();
+
+// Starts a program that runs on its own (its end is collected by the
+// starter), with the standard input empty and this program's standard
+// output and error; true once it has started. Waits for the start at most
+// kProcessStopGraceMs.
+bool StartProgram(const std::vector<std::string>& argv);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/AtomicFile.h"
@@ -41,6 +42,7 @@ class ReceiverBase : public IWebReceiver {
   }
 
   int64_t Count() const { return m_nCount; }
+  DownloadProgress* Progress() const { return m_pProgress; }
 
   // The outcome as the receiver saw it: a transfer it stopped for its
   // limits ends as a time-out or as too large, not as a cancel.
@@ -109,6 +111,28 @@ class MemoryReceiver final : public ReceiverBase {
   std::string m_body;
 };
 
+// A call of the download's on its file, told through its progress from its
+// start to its end (DownloadProgress::nFileCallSince).
+class FileCall {
+ public:
+  explicit FileCall(DownloadProgress* pProgress) : m_pProgress(pProgress) { Mark(m_pProgress); }
+  ~FileCall() {
+    if (m_pProgress != nullptr) m_pProgress->nFileCallSince = 0;
+  }
+  FileCall(const FileCall&) = delete;
+  FileCall& operator=(const FileCall&) = delete;
+
+  // A call begins now.
+  static void Mark(DownloadProgress* pProgress) {
+    if (pProgress == nullptr) return;
+    const int64_t nNow = std::chrono::steady_clock::now().time_since_epoch().count();
+    pProgress->nFileCallSince = std::max<int64_t>(nNow, 1);
+  }
+
+ private:
+  DownloadProgress* m_pProgress;
+};
+
 // Writes the body to a temporary file beside the target; Commit renames it
 // over the target. The destructor removes a temporary file not committed.
 class FileReceiver final : public ReceiverBase {
@@ -120,6 +144,7 @@ class FileReceiver final : public ReceiverBase {
 
   bool OnStart(int64_t nLength) override {
     if (!Started(nLength)) return false;
+    const FileCall call(Progress());
     // The target's folder: the data folder through the walk of its way
     // (judged once, for the whole download), a folder the user chose as it
     // stands. The file is made, renamed and removed in that folder.
@@ -146,9 +171,12 @@ class FileReceiver final : public ReceiverBase {
 
   bool OnData(const char* pData, size_t nSize) override {
     if (!Fits(nSize)) return false;
-    if (!platform::WriteAllBytes(m_fd, std::string_view(pData, nSize))) {
-      m_bFileFailed = true;
-      return false;
+    {
+      const FileCall call(Progress());
+      if (!platform::WriteAllBytes(m_fd, std::string_view(pData, nSize))) {
+        m_bFileFailed = true;
+        return false;
+      }
     }
     return Received(nSize);
   }
@@ -158,6 +186,7 @@ class FileReceiver final : public ReceiverBase {
   // False (and nothing left) when that fails.
   bool Complete() {
     if (m_fd < 0) return false;
+    const FileCall call(Progress());
     const bool bSynced = platform::KeepPermissionsOfReplaced({m_folder, m_name}, m_fd) && ::fsync(m_fd) == 0;
     const bool bClosed = ::close(m_fd) == 0;
     m_fd = -1;
@@ -174,6 +203,7 @@ class FileReceiver final : public ReceiverBase {
 
   // Renames the completed file over the target.
   bool Commit() {
+    const FileCall call(Progress());
     if (m_temporary.empty() ||
         ::renameat(m_folder.fd(), m_temporary.c_str(), m_folder.fd(), m_name.c_str()) != 0) {
       m_bFileFailed = true;
@@ -227,7 +257,16 @@ void DownloadProgress::Cancel() {
 void DownloadProgress::Reset() {
   nTotal = 0;
   nDone = 0;
+  nFileCallSince = 0;
   m_bCancel = false;
+}
+
+std::chrono::steady_clock::duration DownloadProgress::FileCallHeldFor() const {
+  const int64_t nSince = nFileCallSince;
+  if (nSince == 0) return {};
+  const std::chrono::steady_clock::duration held =
+      std::chrono::steady_clock::now().time_since_epoch() - std::chrono::steady_clock::duration(nSince);
+  return std::max(held, std::chrono::steady_clock::duration::zero());
 }
 
 void DownloadProgress::SetWaker(std::function<void()> wake) {
@@ -295,7 +334,12 @@ int64_t DownloadFile(const std::string& url, const std::filesystem::path& file, 
   // check ends the download at once (a body not yet on disk goes without a
   // wait for the disk), and a body refused is never flushed.
   if (result.Ok() && pCheck != nullptr && *pCheck) {
-    const DownloadCancelled cancelled = [pProgress] { return IsCancelled(pProgress); };
+    // Each block the check reads is a call on the file of its own.
+    const FileCall call(pProgress);
+    const DownloadCancelled cancelled = [pProgress] {
+      FileCall::Mark(pProgress);
+      return IsCancelled(pProgress);
+    };
     const bool bTaken = PassesCheck(*pCheck, receiver.Temporary(), cancelled);
     if (IsCancelled(pProgress)) {
       stopped("cancelled while the body was checked");

@@ -47,9 +47,18 @@ struct DownloadProgress {
   std::atomic<int64_t> nTotal{0};
   // Body bytes received so far.
   std::atomic<int64_t> nDone{0};
+  // When the download's call on its file now under way began (the steady
+  // clock's count), 0 while it makes none: a file on a share that stops
+  // answering holds the call, which the download's waiter sees
+  // (FileCallHeldFor). A check of the body counts each block it reads as
+  // a call of its own.
+  std::atomic<int64_t> nFileCallSince{0};
 
   // Percent received, 0..100; 0 while the length is unknown.
   int Percent() const;
+  // How long the call on the file now under way has lasted; zero while
+  // none is made.
+  std::chrono::steady_clock::duration FileCallHeldFor() const;
 
   // Stops the download from any thread: a transfer that waits for the
   // network is woken at once, a body check ends at its next block. The

@@ -130,6 +130,7 @@ DeviceWriteResult LinkUnitForWrite(DeviceWriteTarget& t) {
     case UnitFound::kFound: break;
     case UnitFound::kUntold: return DeviceWriteResult::kUntold;
     case UnitFound::kAway:
+    case UnitFound::kElsewhere:
     case UnitFound::kOtherUnit: return DeviceWriteResult::kNotSameDevice;
   }
   if (unit.TellsAddress()) {

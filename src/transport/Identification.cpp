@@ -248,7 +248,7 @@ class CPresentation {
     const SubPageState pages = m_host.SubPages();
     const int nUnread = UnreadOnSubPages(n.nUnreadSettings, pages.nCount, pages.anKinds);
     if (nUnread == 0 && !n.bSavedForOtherModel && n.nWriteBackFailures == 0 && !m_o.bWritesNotEnabled &&
-        !m_o.bVersionUnread) {
+        !m_o.bVersionUnread && !m_o.bRecordsUnreached) {
       return;
     }
     SetStatus(
@@ -263,6 +263,7 @@ class CPresentation {
           if (n.nWriteBackFailures > 0) add(GetStrWriteBackIncomplete(l));
           if (m_o.bWritesNotEnabled) add(EndSentence(GetStrChipWritesNotEnabled(l), l));
           add(GetStrSettingsNotRead(nUnread, l));
+          if (m_o.bRecordsUnreached) add(GetStrRecordsNotReached(l));
           const std::string text = m_host.StatusText(l);
           return text.empty() ? notes : CloseLineAboveNotes(text, l) + "\n" + notes;
         },

@@ -38,6 +38,9 @@ struct IdentificationFindings {
   bool bSilent = false;
   // The device did not report its firmware version.
   bool bVersionUnread = false;
+  // The data folder did not answer for the record of keys to put back on
+  // the unit (or one an operation before it left), within its wait.
+  bool bRecordsUnreached = false;
   // RR_OTHER_UNIT: nothing told which unit of the model is the one looked
   // for (else another unit was there in its place).
   bool bUntold = false;

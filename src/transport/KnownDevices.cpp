@@ -53,6 +53,13 @@ constexpr uint16_t kHidIds[] = {
 
 constexpr uint16_t kSwitchedIds[] = {0xE020, 0xE022, 0xE024};
 
+// (target, code): a device of the code is accepted for the target.
+constexpr std::array<std::array<int, 2>, 12> kTargetVariants = {{
+    {0x4D05, 0x4D35}, {0x4D05, 0x4D55}, {0x4D15, 0x4D45}, {0x4D15, 0x4D65},
+    {0x5040, 0x5050}, {0x4D10, 0x4D30}, {0x4D10, 0x4D40}, {0x4D20, 0x4D50},
+    {0x5010, 0x5060}, {0x5010, 0x5061}, {0x5020, 0x5070}, {0x5030, 0x5080},
+}};
+
 }  // namespace
 
 std::span<const uint16_t> KnownUsbModelCodes() { return kModelCodes; }
@@ -65,6 +72,12 @@ std::span<const uint16_t> KnownHidProductIds() { return kHidIds; }
 
 bool IsKnownUsbProductId(int nProductId) {
   return std::find(kKnownIds.begin(), kKnownIds.end(), nProductId) != kKnownIds.end();
+}
+
+bool IsTargetVariant(int nTarget, int nCode) {
+  if (nCode == nTarget) return true;
+  return std::any_of(kTargetVariants.begin(), kTargetVariants.end(),
+                     [&](const std::array<int, 2>& pair) { return pair[0] == nTarget && pair[1] == nCode; });
 }
 
 int ModelOfUnreadModelKey(int nProductId) {

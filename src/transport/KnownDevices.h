@@ -32,6 +32,10 @@ std::span<const uint16_t> KnownUsbModelCodes();
 // product ids.
 bool IsKnownUsbProductId(int nProductId);
 
+// True when a device answering with nCode is the chosen target: the same
+// code, or a variant of the target's model.
+bool IsTargetVariant(int nTarget, int nCode);
+
 // The model a device of the known USB product id nProductId is taken for
 // when its model key cannot be read: the model code the id names (bit 15
 // cleared), or 0x4D10 for the ids that name no model (0x0001, a device

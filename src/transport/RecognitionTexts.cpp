@@ -486,6 +486,36 @@ constexpr TextRow kOtherUnitConnected = {
     "Podłączono inne urządzenie tego modelu",
 };
 
+// The data folder (on a network share) did not answer for the record of
+// settings an update changed on a unit, to be put back, within the wait:
+// it was not read, or not removed where its firmware moved. Said below the
+// line of the identification, or of the update that ended.
+constexpr TextRow kRecordsNotReached = {
+    "The data folder did not answer: the list of settings to put back on the device is read again when the "
+    "device is next recognized.",
+    "Le dossier de données n'a pas répondu\u00A0: la liste des réglages à rétablir sur l'appareil sera relue à "
+    "la prochaine reconnaissance de l'appareil.",
+    "Der Datenordner hat nicht geantwortet: Die Liste der Einstellungen, die am Gerät zurückzusetzen sind, wird "
+    "erneut gelesen, sobald das Gerät das nächste Mal erkannt wird.",
+    "La cartella dei dati non ha risposto: l'elenco delle impostazioni da ripristinare sul dispositivo verrà "
+    "riletto al prossimo riconoscimento del dispositivo.",
+    "データフォルダーが応答しませんでした。デバイスで元に戻す設定の一覧は、次にデバイスを認識したときに読み直されます。",
+    "데이터 폴더가 응답하지 않았습니다. 장치에서 되돌릴 설정 목록은 다음에 장치를 인식할 때 다시 읽습니다.",
+    "La carpeta de datos no ha respondido: la lista de ajustes que se deben restablecer en el dispositivo se "
+    "volverá a leer la próxima vez que se reconozca el dispositivo.",
+    "De gegevensmap reageerde niet: de lijst met instellingen die op het apparaat moeten worden teruggezet, wordt "
+    "opnieuw gelezen wanneer het apparaat opnieuw wordt herkend.",
+    "Папка данных не ответила: список настроек, которые нужно вернуть в устройстве, будет прочитан снова при "
+    "следующем распознавании устройства.",
+    "数据文件夹没有响应。需要在设备上恢复的设置列表将在下次识别设备时重新读取。",
+    "Datakansio ei vastannut: laitteeseen palautettavien asetusten luettelo luetaan uudelleen, kun laite "
+    "tunnistetaan seuraavan kerran.",
+    "Složka dat neodpověděla: seznam nastavení, která se mají v zařízení vrátit, se znovu načte při příštím "
+    "rozpoznání zařízení.",
+    "Folder danych nie odpowiedział: lista ustawień do przywrócenia w urządzeniu zostanie ponownie odczytana przy "
+    "następnym rozpoznaniu urządzenia.",
+};
+
 // Every text exists in all 13 languages.
 static_assert(AllRowsComplete(kNextStep,
                               kConnectStep1,
@@ -520,7 +550,8 @@ static_assert(AllRowsComplete(kNextStep,
                               kActivationFailed,
                               kUnitNotTold,
                               kNotRecognisedAgain,
-                              kOtherUnitConnected));
+                              kOtherUnitConnected,
+                              kRecordsNotReached));
 
 const TextRow* const kAllRows[] = {
     &kNextStep,      &kConnectStep1,       &kStep1Unplug,         &kStep1Bluetooth,   &kStep2,
@@ -530,7 +561,7 @@ const TextRow* const kAllRows[] = {
     &kHeaderVersionNotRead, &kValueVersionNotRead, &kGroupSettings,
     &kGroupFmRadio,  &kGroupSpeedDial,     &kListSeparator,       &kSavedForOtherModel, &kWriteBackIncomplete,
     &kDeviceNotReadable, &kDeviceSilent, &kActivationFailed, &kUnitNotTold,
-    &kNotRecognisedAgain, &kOtherUnitConnected,
+    &kNotRecognisedAgain, &kOtherUnitConnected, &kRecordsNotReached,
 };
 
 std::string Pick(const TextRow& row, int nLanguage) { return PickText(row, nLanguage); }
@@ -618,6 +649,7 @@ std::string GetStrValueVersionNotRead(int nLanguage) { return Pick(kValueVersion
 std::string GetStrSavedForOtherModel(int nLanguage) { return Pick(kSavedForOtherModel, nLanguage); }
 
 std::string GetStrWriteBackIncomplete(int nLanguage) { return Pick(kWriteBackIncomplete, nLanguage); }
+std::string GetStrRecordsNotReached(int nLanguage) { return Pick(kRecordsNotReached, nLanguage); }
 
 std::string GetStrDeviceNotReadable(int nLanguage) { return Pick(kDeviceNotReadable, nLanguage); }
 std::string GetStrDeviceSilent(int nLanguage) { return Pick(kDeviceSilent, nLanguage); }

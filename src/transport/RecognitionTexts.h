@@ -71,6 +71,11 @@ std::string GetStrValueVersionNotRead(int nLanguage);
 std::string GetStrSavedForOtherModel(int nLanguage);
 // Some of the settings written back were refused or not answered.
 std::string GetStrWriteBackIncomplete(int nLanguage);
+// The data folder did not answer, within its wait, for the record of
+// settings an update changed on the device, to be put back (not read, or
+// not removed once its firmware moved): it is read again at the next
+// identification.
+std::string GetStrRecordsNotReached(int nLanguage);
 
 // Reasons of a failed identification, after "Failed to recognize device. ":
 // a device whose persistent store cannot be reached on this system, a device

@@ -10,24 +10,44 @@
 namespace {
 
 constexpr int kNoConnectionProductId = 0xFFFF;
-constexpr int kPairModel = 0x5310;  // one unit seen as two USB devices
+constexpr int kNoIdentityProductId = 0x0001;  // a device without its USB identity yet
+constexpr int kPairModel = 0x5310;            // one unit seen as two USB devices
+
+// The known devices of the maker on USB (their ids among the known ones),
+// in the USB layer's order.
+std::vector<platform::UsbDeviceIds> KnownChipsOnUsb() {
+  std::vector<platform::UsbDeviceIds> present;
+  std::vector<platform::UsbDeviceIds> known;
+  if (!platform::Usb().ListDevices(present)) return known;
+  for (platform::UsbDeviceIds& device : present) {
+    if (device.vendorId == GetMakerUsbVendorId() && IsKnownUsbProductId(device.productId)) {
+      known.push_back(std::move(device));
+    }
+  }
+  return known;
+}
 
 }  // namespace
 
 std::vector<std::string> KnownChipPlaces() {
-  std::vector<platform::UsbDeviceIds> present;
   std::vector<std::string> places;
-  if (!platform::Usb().ListDevices(present)) return places;
-  for (platform::UsbDeviceIds& device : present) {
-    if (device.vendorId == GetMakerUsbVendorId() && IsKnownUsbProductId(device.productId)) {
-      places.push_back(std::move(device.place));
-    }
-  }
+  for (platform::UsbDeviceIds& device : KnownChipsOnUsb()) places.push_back(std::move(device.place));
   return places;
 }
 
+bool MayBeChipOfModel(int nModel, int nProductId) {
+  const int nCode = nProductId & ~kUsbModeFirmwareManagement;
+  return nModel == 0 || nProductId == kNoIdentityProductId || nProductId == kNoConnectionProductId ||
+         IsTargetVariant(nModel, nCode);
+}
+
 ChipPlace JudgeChipPlace(const UnitIdentity& unit) {
-  const std::vector<std::string> present = KnownChipPlaces();
+  // The chips that may be the unit's: of another model, a device is no
+  // other unit of this one.
+  std::vector<std::string> present;
+  for (platform::UsbDeviceIds& device : KnownChipsOnUsb()) {
+    if (MayBeChipOfModel(unit.nModel, device.productId)) present.push_back(std::move(device.place));
+  }
   if (present.size() > (unit.nModel == kPairModel ? 2u : 1u)) return ChipPlace::kBesideOthers;
   const auto untold = [](const std::vector<std::string>& places) {
     return places.empty() || std::any_of(places.begin(), places.end(), [](const std::string& p) { return p.empty(); });

@@ -38,12 +38,18 @@ struct StoreAddress {
 // among the known ones), in the USB layer's order; "" where it tells none.
 std::vector<std::string> KnownChipPlaces();
 
+// Whether a known device listed under nProductId may be a chip of a unit
+// of nModel: its code is the model's or a variant's (in either mode), or
+// it names no model (0x0001, 0xFFFF); any, for no model (0).
+bool MayBeChipOfModel(int nModel, int nProductId);
+
 // Where the known devices of the maker on the bus are, for a chip that
 // cannot tell its address (its store does not, or the unit told none to
 // compare): it may be taken as the unit only kAtUnitPlace.
 enum class ChipPlace {
   kAtUnitPlace,   // no more of them than the unit has (two for the two-device model), each at one of
-                  // the unit's places (where the unit's places or theirs are not told: their count alone)
+                  // the unit's places (where the unit's places or theirs are not told: their count alone);
+                  // counted are those that may be of the unit's model (MayBeChipOfModel)
   kElsewhere,     // as many as the unit has, but one elsewhere than the unit's places: not known as it
   kBesideOthers,  // more of them than the unit has: nothing tells which one is the unit
 };

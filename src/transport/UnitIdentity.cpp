@@ -116,54 +116,44 @@ struct Told {
   HidHandle handle;
   std::string address;  // "" when it did not tell it
   bool bSilent = false;  // it left the question unanswered (now, or earlier in the act)
+  bool bAsked = false;   // it was asked (or taken as silent unasked)
 };
 
-// Opens every node, and asks the first nAsk their addresses, except one
-// that left the question unanswered earlier in the act (unless bAskAgain),
-// which is taken as silent again.
+// Asks one opened interface its address, unless it left the question
+// unanswered earlier in the act (and bAskAgain is off): it is then taken
+// as silent again.
+void AskOne(Told& t, int nModel, UnitTrail& trail, bool bAskAgain) {
+  t.bAsked = true;
+  if (!bAskAgain && trail.WasSilent(t.node.path, t.node.place)) {
+    t.bSilent = true;
+    return;
+  }
+  const AddressAnswer answer = AskAddress(t.handle, nModel);
+  t.address = answer.address;
+  t.bSilent = !answer.bAnswered;
+  if (t.bSilent) trail.NoteSilent(t.node.path, t.node.place);
+}
+
+// Opens every node, and asks the first nAsk their addresses (AskOne).
 std::vector<Told> OpenEach(const std::vector<HidNode>& nodes, int nModel, std::size_t nAsk,
                            const std::shared_ptr<UnitTrail>& shared, UnitTrail& trail, bool bAskAgain) {
   std::vector<Told> told;
   for (const HidNode& node : nodes) {
-    Told t{node, OpenFor(node, shared), {}, false};
-    if (told.size() < nAsk && t.handle) {
-      if (!bAskAgain && trail.WasSilent(node.path, node.place)) {
-        t.bSilent = true;
-      } else {
-        const AddressAnswer answer = AskAddress(t.handle, nModel);
-        t.address = answer.address;
-        t.bSilent = !answer.bAnswered;
-        if (t.bSilent) trail.NoteSilent(node.path, node.place);
-      }
-    }
+    Told t{node, OpenFor(node, shared), {}, false, false};
+    if (told.size() < nAsk && t.handle) AskOne(t, nModel, trail, bAskAgain);
     told.push_back(std::move(t));
   }
   return told;
 }
 
-// The opened interfaces into first and second (as many as there are
-// slots), in order; their places kept as the unit's, and as where it told
-// its address (bTold), once all nOfUnit of its interfaces are there: a unit
-// of two back with its first alone (its second still restarting) leaves the
-// places where they were. kAway when the first did not open (it left
+// The opened interface into first; its place kept as the unit's, and as
+// where it told its address (bTold). kAway when it did not open (it left
 // meanwhile).
-UnitFound TakeAsTheUnit(std::vector<Told*> taken, HidHandle& first, HidHandle& second, UnitTrail& trail,
-                        std::size_t nOfUnit, bool bTold) {
-  std::vector<std::string> places;
-  for (Told* t : taken) {
-    if (!t->handle) continue;
-    if (first && second) break;
-    (first ? second : first) = std::move(t->handle);
-    places.push_back(t->node.place);
-  }
-  if (!first) {
-    second.reset();
-    return UnitFound::kAway;
-  }
-  if (places.size() >= nOfUnit) {
-    if (bTold) trail.KeepToldPlaces(places);
-    trail.KeepPlaces(std::move(places));
-  }
+UnitFound TakeAsTheUnit(Told& taken, HidHandle& first, UnitTrail& trail, bool bTold) {
+  if (!taken.handle) return UnitFound::kAway;
+  first = std::move(taken.handle);
+  if (bTold) trail.KeepToldPlaces({taken.node.place});
+  trail.KeepPlaces({taken.node.place});
   return UnitFound::kFound;
 }
 
@@ -190,32 +180,219 @@ UnitFound FindSideInterface(const UnitIdentity& unit, int nProductId, HidHandle&
   return UnitFound::kFound;
 }
 
-// A unit of two interfaces beside another unit of its model: its first is
-// asked its address where the act left the unit, and nothing else is asked.
-// Where it tells the unit's address, the unit is its interfaces at the
-// unit's places; where it leaves the question unanswered, the unit does not
-// answer; anything else (no place known, nothing there, no address, or
-// another one) tells nothing of which interfaces are the unit's.
-UnitFound FindUnitOfTwoAmongOthers(const UnitIdentity& unit, const std::vector<HidNode>& nodes, HidHandle& first,
-                                   HidHandle& second, const UnitSearch& search, UnitTrail& trail) {
+// --- a unit of two interfaces ---
+
+// The hub a place stands behind ("1-4" of "1-4.2"); none for a port of the
+// PC's own root hub ("1-4"), which is no unit's.
+std::optional<std::string> HubOf(const std::string& place) {
+  const std::size_t dot = place.rfind('.');
+  if (dot == std::string::npos || place.find('-') == std::string::npos) return std::nullopt;
+  return place.substr(0, dot);
+}
+
+// The ports of the unit's own hub its interfaces stand at, as its places
+// tell them: two places or more behind one and the same hub (a unit has
+// one cable, so the hub its interfaces share is its own); none otherwise
+// (one USB device, or places not told).
+std::vector<std::string> OwnHubPorts(const std::vector<std::string>& places) {
+  std::vector<std::string> distinct;
+  for (const std::string& place : places) {
+    if (!place.empty() && !Contains(distinct, place)) distinct.push_back(place);
+  }
+  if (distinct.size() < 2) return {};
+  const std::optional<std::string> hub = HubOf(distinct.front());
+  std::vector<std::string> ports;
+  for (const std::string& place : distinct) {
+    if (!hub || HubOf(place) != hub) return {};
+    ports.push_back(place.substr(hub->size() + 1));
+  }
+  return ports;
+}
+
+// Whether the interface at place is bound to the unit's first, confirmed
+// at firstPlace, by what the bus tells: the same USB device; the places
+// where the act knew the unit's interfaces, while its first is at one of
+// them; or the unit's own hub wherever the unit is plugged in: for a model
+// whose interfaces always stand behind a hub of its own (bOwnHub), any
+// port of its first's hub, else another of the ports its own hub showed
+// it at (OwnHubPorts), its first at one of them.
+bool IsBoundToFirst(const std::vector<std::string>& places, const std::string& firstPlace, const std::string& place,
+                    bool bOwnHub) {
+  if (place.empty() || firstPlace.empty()) return false;
+  if (place == firstPlace) return true;
+  if (Contains(places, firstPlace) && Contains(places, place)) return true;
+  const std::optional<std::string> hub = HubOf(firstPlace);
+  if (!hub || HubOf(place) != hub) return false;
+  if (bOwnHub) return true;
+  const std::vector<std::string> ports = OwnHubPorts(places);
+  return Contains(ports, firstPlace.substr(hub->size() + 1)) && Contains(ports, place.substr(hub->size() + 1));
+}
+
+// The places of the unit's second where the bus binds it to its first, its
+// first moved to firstPlace: the other ports of its own hub there (in one
+// USB device, its first's place is its second's).
+std::vector<std::string> MovedSecondPlaces(const std::vector<std::string>& places, const std::string& firstPlace) {
+  std::vector<std::string> moved;
+  const std::optional<std::string> hub = HubOf(firstPlace);
+  const std::vector<std::string> ports = OwnHubPorts(places);
+  if (!hub || !Contains(ports, firstPlace.substr(hub->size() + 1))) return moved;
+  for (const std::string& port : ports) {
+    if (*hub + "." + port != firstPlace) moved.push_back(*hub + "." + port);
+  }
+  return moved;
+}
+
+// Whether the interfaces listed could all be one unit's: no more than it
+// has, in one USB device or behind one hub that is not the PC's own.
+bool CouldBeOneUnit(const std::vector<HidNode>& nodes, std::size_t nOfUnit) {
+  if (nodes.size() > nOfUnit) return false;
+  if (nodes.size() < 2) return true;
+  const std::string& place = nodes.front().place;
+  const std::optional<std::string> hub = HubOf(place);
+  return std::all_of(nodes.begin(), nodes.end(), [&](const HidNode& n) {
+    return !place.empty() && (n.place == place || (hub && HubOf(n.place) == hub));
+  });
+}
+
+// A unit of two interfaces (two Bluetooth chips), taken interface by
+// interface, each on its own evidence:
+// - its first, the interface that tells the unit's address: those where
+//   the act knew the unit are asked first, then, where none there can be
+//   the unit (nothing is there, or each told another address), the others
+//   (a read, of whichever unit they are). One there that leaves the
+//   question unanswered is the unit that does not answer: nothing more is
+//   asked. Where the unit tells no address (or is not asked, in the middle
+//   of a transfer), its place alone tells it, as for a unit of one: every
+//   interface listed where the act knew the unit, no more than it has, no
+//   other unit seen in the act (or bound by the bus to the first listed
+//   there); its first is then that one, unless it told another unit's
+//   address;
+// - its second, the other interface bound to that first by what the bus
+//   tells (IsBoundToFirst): never another unit's, however many are listed.
+// The unit's places are then its first's and its second's; a second not
+// listed yet (restarting) leaves the second's place as the bus told it.
+// Where no place of the unit is known (the bus tells none), the interfaces
+// listed are the unit's as before places were known: no more than it has,
+// nothing else seen in the act, and a second that told another address is
+// not taken.
+UnitFound FindUnitOfTwo(const UnitIdentity& unit, const std::vector<HidNode>& nodes, HidHandle& first,
+                        HidHandle& second, const UnitSearch& search, UnitTrail& trail) {
+  constexpr std::size_t kOfUnit = 2;
   const std::vector<std::string> places = trail.Places();
-  if (places.empty() || !unit.TellsAddress()) return UnitFound::kUntold;
-  const auto firstNode =
-      std::find_if(nodes.begin(), nodes.end(), [&](const HidNode& n) { return n.place == places.front(); });
-  if (firstNode == nodes.end()) return UnitFound::kUntold;
-  const std::size_t nOfUnit = std::size_t(UnitInterfaceCount(unit.nModel));
-  std::vector<HidNode> own = {*firstNode};
-  for (auto n = nodes.begin(); n != nodes.end() && own.size() < nOfUnit; ++n) {
-    if (n != firstNode && Contains(places, n->place)) own.push_back(*n);
+  const bool bPlaceKnown = std::any_of(places.begin(), places.end(), [](const std::string& p) { return !p.empty(); });
+  const std::vector<std::string> known = bPlaceKnown ? places : std::vector<std::string>();
+  const bool bOwnHub = unit.nModel == kTwoChipModel;
+  const auto atUnitPlace = [&](const HidNode& n) {
+    return !bPlaceKnown || (!n.place.empty() && Contains(places, n.place));
+  };
+  const bool bOtherBefore = trail.OtherUnitSeen();
+  if (nodes.size() > kOfUnit) trail.NoteOtherUnit();
+  // Where the act left the unit, alone, nothing else seen in the act: the
+  // place tells it (the first listed there, and what the bus binds to it).
+  const auto there = std::find_if(nodes.begin(), nodes.end(), atUnitPlace);
+  const bool bPlaceTells = nodes.size() <= kOfUnit && !bOtherBefore && there != nodes.end() &&
+                           std::all_of(nodes.begin(), nodes.end(), [&](const HidNode& n) {
+                             return atUnitPlace(n) || IsBoundToFirst(known, there->place, n.place, bOwnHub);
+                           });
+  const bool bAsk = unit.TellsAddress() && (search.bConfirmAlone || !bPlaceTells);
+
+  // Each interface is opened only once it is asked or taken: one that left
+  // meanwhile is neither.
+  std::vector<Told> told;
+  for (const HidNode& node : nodes) told.push_back({node, nullptr, {}, false, false});
+  std::vector<bool> tried(told.size(), false);
+  const auto open = [&](Told& t) {
+    const std::size_t i = std::size_t(&t - told.data());
+    if (!tried[i]) t.handle = OpenFor(t.node, search.trail);
+    tried[i] = true;
+    return bool(t.handle);
+  };
+  std::vector<Told*> order;
+  for (Told& t : told) {
+    if (atUnitPlace(t.node)) order.push_back(&t);
   }
-  std::vector<Told> told = OpenEach(own, unit.nModel, 1, search.trail, trail, search.bAskSilentAgain);
-  if (unit.IsAddressOfUnit(told.front().address)) {
-    std::vector<Told*> all;
-    for (Told& t : told) all.push_back(&t);
-    return TakeAsTheUnit(all, first, second, trail, nOfUnit, true);
+  for (Told& t : told) {
+    if (!atUnitPlace(t.node)) order.push_back(&t);
   }
-  trail.SetUnitSilent(told.front().bSilent);
-  return UnitFound::kUntold;
+  Told* pFirst = nullptr;
+  bool bSilent = false;  // where the act knew the unit, nothing answers
+  for (Told* t : bAsk ? order : std::vector<Told*>{}) {
+    if (!open(*t)) continue;
+    AskOne(*t, unit.nModel, trail, search.bAskSilentAgain);
+    if (unit.IsAddressOfUnit(t->address)) {
+      pFirst = t;
+      break;
+    }
+    if (atUnitPlace(t->node) && t->bSilent) {
+      bSilent = true;
+      break;
+    }
+    // One there that tells none may be the unit, in a mode without its
+    // address: nothing more is asked.
+    if (atUnitPlace(t->node) && t->address.empty()) break;
+  }
+  const auto toldOther = [&](const Told& t) { return !t.address.empty() && !unit.IsAddressOfUnit(t.address); };
+  const bool bTold = pFirst != nullptr;
+  if (!pFirst && bPlaceTells) {
+    // Nothing tells it by its address: its place does, its first the
+    // first listed there that is still on the bus, unless that one told
+    // another unit's address.
+    Told& t = told[std::size_t(there - nodes.begin())];
+    if (!toldOther(t) && !open(t)) return UnitFound::kAway;
+    if (!toldOther(t)) pFirst = &t;
+  }
+  if (!pFirst) {
+    trail.SetUnitSilent(bSilent && bPlaceKnown);
+    // Gone meanwhile, every one tried: nothing is there.
+    const auto gone = [&](const Told& t) { return tried[std::size_t(&t - told.data())] && !t.handle; };
+    if (std::all_of(told.begin(), told.end(), gone)) return UnitFound::kAway;
+    const bool bAnyToldOther = std::any_of(told.begin(), told.end(), toldOther);
+    const bool bAllToldOther =
+        bAnyToldOther && std::all_of(told.begin(), told.end(), [&](const Told& t) { return toldOther(t) || gone(t); });
+    const bool bAnyThere = bPlaceKnown && there != nodes.end();
+    const bool bOneUnit = CouldBeOneUnit(nodes, kOfUnit);
+    if (bAnyToldOther && !(bOneUnit && !bAllToldOther)) trail.NoteOtherUnit();
+    if (bAllToldOther && !bSilent) return UnitFound::kOtherUnit;
+    // The unit's interfaces elsewhere than the act left it, that cannot
+    // tell who they are: the unit is not where it was.
+    if (bPlaceKnown && !bAnyThere && bOneUnit && !bOtherBefore && !bSilent) return UnitFound::kElsewhere;
+    return UnitFound::kUntold;
+  }
+  trail.SetUnitSilent(bSilent);
+  // Its second, bound to its first by what the bus tells.
+  Told* pSecond = nullptr;
+  for (Told& t : told) {
+    if (&t == pFirst) continue;
+    const bool bBound = IsBoundToFirst(known, pFirst->node.place, t.node.place, bOwnHub);
+    const bool bAsBefore = !bPlaceKnown && nodes.size() <= kOfUnit && !bOtherBefore && !t.bAsked;
+    if ((bBound || bAsBefore) && open(t)) {
+      pSecond = &t;
+      break;
+    }
+  }
+  // Every other interface listed is another unit's, where the bus tells
+  // places; where it tells none, one of them may be the unit's second.
+  if (std::any_of(told.begin(), told.end(), [&](const Told& t) { return &t != pFirst && &t != pSecond; })) {
+    trail.NoteOtherUnit();
+    if (!bPlaceKnown && !pSecond) return UnitFound::kUntold;
+  }
+  first = std::move(pFirst->handle);
+  if (pSecond) second = std::move(pSecond->handle);
+  // Its places: its first's, and its second's where it was taken, else
+  // where the bus tells it stands; with no place known before, none is
+  // kept of a unit found without its second.
+  if (!bPlaceKnown && !pSecond) return UnitFound::kFound;
+  std::vector<std::string> kept = {pFirst->node.place};
+  if (pSecond) {
+    if (pSecond->node.place != pFirst->node.place) kept.push_back(pSecond->node.place);
+  } else if (Contains(places, pFirst->node.place)) {
+    kept = places;
+  } else {
+    for (std::string& place : MovedSecondPlaces(known, pFirst->node.place)) kept.push_back(std::move(place));
+  }
+  if (bTold) trail.KeepToldPlaces(kept);
+  trail.KeepPlaces(std::move(kept));
+  return UnitFound::kFound;
 }
 
 }  // namespace
@@ -283,56 +460,41 @@ UnitFound FindUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHand
   if (search.nProductId != 0 && search.nProductId != unit.nModel) {
     return FindSideInterface(unit, search.nProductId, first, search.trail, trail);
   }
-  const bool bOtherBefore = trail.OtherUnitSeen();
   const std::vector<HidNode> nodes = CandidateNodes(unit.nModel);
   if (nodes.empty()) return UnitFound::kAway;
-  const std::size_t nOfUnit = std::size_t(UnitInterfaceCount(unit.nModel));
-  const bool bAlone = nodes.size() <= nOfUnit;
+  if (UnitInterfaceCount(unit.nModel) > 1) return FindUnitOfTwo(unit, nodes, first, second, search, trail);
+  const bool bOtherBefore = trail.OtherUnitSeen();
+  const bool bAlone = nodes.size() == 1;
   if (!bAlone) trail.NoteOtherUnit();
-  // The second chip of a unit of two cannot be told from another unit's:
-  // only the unit's place and its first's address tell it.
-  if (!bAlone && nOfUnit > 1) return FindUnitOfTwoAmongOthers(unit, nodes, first, second, search, trail);
   // Where the act last knew the unit (anywhere, before it was found).
   const std::vector<std::string> places = trail.Places();
   const auto atItsPlace = [&](const HidNode& n) { return places.empty() || Contains(places, n.place); };
   const bool bAtItsPlace = std::all_of(nodes.begin(), nodes.end(), atItsPlace);
-  const bool bAsk = unit.TellsAddress() &&
-                    (search.bConfirmAlone || !bAlone || !bAtItsPlace || trail.OtherUnitSeen());
-  // A unit of two is told by its first: the first listed is asked.
-  const std::size_t nAsk = !bAsk ? 0 : nOfUnit > 1 ? 1 : nodes.size();
-  std::vector<Told> told = OpenEach(nodes, unit.nModel, nAsk, search.trail, trail, search.bAskSilentAgain);
-  std::vector<Told*> all;
-  for (Told& t : told) all.push_back(&t);
+  const bool bAsk = unit.TellsAddress() && (search.bConfirmAlone || !bAlone || !bAtItsPlace || bOtherBefore);
+  std::vector<Told> told =
+      OpenEach(nodes, unit.nModel, bAsk ? nodes.size() : 0, search.trail, trail, search.bAskSilentAgain);
 
   const auto mine = std::find_if(told.begin(), told.end(), [&](const Told& t) { return unit.IsAddressOfUnit(t.address); });
   const bool bOthers = std::any_of(told.begin(), told.end(), [&](const Told& t) {
     return !t.address.empty() && !unit.IsAddressOfUnit(t.address);
   });
-  if (mine != told.end()) {
-    // Told by its address; beside it, a unit of one interface has another
-    // that is another unit's.
-    if (bOthers && nOfUnit == 1) trail.NoteOtherUnit();
-    return TakeAsTheUnit(nOfUnit > 1 ? all : std::vector<Told*>{&*mine}, first, second, trail, nOfUnit, true);
-  }
   if (bOthers) trail.NoteOtherUnit();
-  // Only other units told their addresses (a unit of two: its first told
-  // another unit's).
-  const bool bUntoldLeft = std::any_of(told.begin(), told.begin() + std::ptrdiff_t(nAsk),
-                                       [](const Told& t) { return t.address.empty(); });
+  if (mine != told.end()) return TakeAsTheUnit(*mine, first, trail, true);
+  // Only other units told their addresses.
+  const bool bUntoldLeft = std::any_of(told.begin(), told.end(), [](const Told& t) { return t.address.empty(); });
   if (bOthers && !bUntoldLeft) return UnitFound::kOtherUnit;
   // Nothing tells it by its address: its place may.
   const bool bSilent =
       std::any_of(told.begin(), told.end(), [&](const Told& t) { return t.bSilent && atItsPlace(t.node); });
   if (bAlone && bAtItsPlace && !trail.OtherUnitSeen()) {
     trail.SetUnitSilent(bSilent);
-    return TakeAsTheUnit(all, first, second, trail, nOfUnit, false);
+    return TakeAsTheUnit(told.front(), first, trail, false);
   }
   // The interface where the act left the unit does not answer.
   trail.SetUnitSilent(bSilent && !places.empty());
   // The one interface of the model is elsewhere than the unit was, and
-  // cannot tell who it is: the unit is not where it was (nothing is known
-  // of another unit).
-  if (bAlone && !bAtItsPlace && !bOthers && !bOtherBefore) return UnitFound::kAway;
+  // cannot tell who it is (nothing is known of another unit).
+  if (bAlone && !bAtItsPlace && !bOthers && !bOtherBefore) return UnitFound::kElsewhere;
   return UnitFound::kUntold;
 }
 

@@ -22,16 +22,21 @@
 //   the model has been seen on the bus since the act began.
 // An interface that tells another address is another unit. Where nothing
 // tells, nothing is opened: kUntold, kOtherUnit where only other units told
-// their addresses, kAway where the one unit of the model on the bus is
-// elsewhere than the act left the unit and cannot tell who it is. A unit of two interfaces (two Bluetooth chips) is
-// told by its first, the first of the two the system lists: it alone is
-// asked, and where it tells another unit's address the unit is not there,
-// whatever its second tells or leaves untold. Its second cannot be told
-// from another unit's: with more interfaces of its model on the bus than
-// one unit has, only the interface at the place of the unit's first is
-// asked; where it tells the unit's address, the unit is its interfaces at
-// the unit's places; where it leaves the question unanswered, the unit
-// does not answer (UnitSilent); else it is kUntold.
+// their addresses, kElsewhere where the one unit of the model on the bus is
+// elsewhere than the act left the unit and cannot tell who it is.
+//
+// A unit of two interfaces (two Bluetooth chips) is taken interface by
+// interface, each on its own evidence. Its first is the interface that
+// tells the unit's address (those where the act knew the unit are asked
+// first, the others only where none there can be it), or, where it tells
+// none, the first listed where the act knew the unit, on the same terms as
+// a unit of one. Its second is the other interface bound to that first by
+// what the bus tells: in the same USB device, where the act knew the
+// unit's interfaces while its first is there too, or behind the unit's own
+// hub (the hub its interfaces were found behind together) at the port the
+// unit's second had there, wherever the unit is plugged in. Another unit's
+// interface is never its second, however many are listed, and a place
+// joins the unit's places only for the interface taken there.
 //
 // An act is one operation on the unit from its start to its end (an
 // update with its reopens and its wait for the device, a settings write).
@@ -84,8 +89,9 @@ struct UnitIdentity {
 // Where the finder found the unit.
 enum class UnitFound {
   kFound,      // the unit: its address read back, or the one device of its model that can be it
-  kAway,       // no interface of the unit's product id is on the bus (or only one elsewhere than the act
-               // left the unit, that cannot tell who it is)
+  kAway,       // no interface of the unit's product id is on the bus
+  kElsewhere,  // only the interfaces of one unit, none where the act left the unit, and they cannot tell who
+               // it is: the unit is not where it was (it may be this one, plugged in elsewhere)
   kOtherUnit,  // only other units of its model: each told another address
   kUntold,     // another unit of its model is there (or an interface elsewhere than the unit's place), and
                // nothing tells which one is the unit

@@ -205,10 +205,20 @@ TEST_P(CaptionFit, StatusLine) {
       // A restore whose settings did not all go back.
       {"restored-not-written-back", CloseLineAboveNotes(GetStrOperationSucceeded(PAGE_FIRMWARE_RESTORE, 0, l), l) +
                                         "\n" + GetStrWriteBackIncomplete(l)},
+      // A restore whose device refused the start of its firmware.
+      {"begin-refused", UpdateFailureText(PAGE_FIRMWARE_RESTORE, 0, GetStrTransferRefused, "[0][ai][1]", l)},
       // An update given up for a close whose keys stay on the device.
       {"given-up-keys-left",
        CloseLineAboveNotes(UpdateFailureText(PAGE_FIRMWARE_UPDATE, 0, GetStrDeviceDisconnected, "[8][3]", l), l) +
            "\n" + GetStrKeysNotPutBack(l)},
+      // An update whose firmware moved while the data folder did not answer
+      // for the list of keys to put back; and one that failed so.
+      {"updated-records-not-reached",
+       CloseLineAboveNotes(GetStrOperationSucceeded(PAGE_FIRMWARE_UPDATE, 0, l), l) + "\n" +
+           GetStrRecordsNotReached(l)},
+      {"failed-records-not-reached",
+       CloseLineAboveNotes(UpdateFailureText(PAGE_FIRMWARE_UPDATE, 0, GetStrCameraUpdateFailed, "[9][11]", l), l) +
+           "\n" + GetStrRecordsNotReached(l)},
   };
   for (const auto& [name, text] : lines) {
     dlg.ShowStatus(text, true);
@@ -281,6 +291,7 @@ TEST_P(CaptionFit, StatusLineWithTheSettingsNotice) {
       {"no-backup-yet", 0, GetStrNoBackupYet(l)},
       {"not-confirmed", 0, JoinSentences(GetStrOperationFailed(PAGE_DEVICE_SETTING, 0, l), GetStrDeviceNotConfirmed(l), l)},
       {"unit-not-told", 0, failed(PAGE_FIRMWARE_UPDATE, GetStrUnitNotTold, "[9][12]")},
+      {"begin-refused", 0, failed(PAGE_FIRMWARE_RESTORE, GetStrTransferRefused, "[0][ai][1]")},
       {"guide-and-note", 0, CloseLineAboveNotes(GetStrPageGuide(PAGE_DEVICE_SETTING, 0, l), l) + "\n" +
                                 GetStrSettingsNotRead(kUnreadConfiguration | kUnreadFmRadio | kUnreadSpeedDialAll, l)},
       {"one-line", 0, EndSentence(GetStrCannotConnectServer(l), l)},

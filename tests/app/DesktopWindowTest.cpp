@@ -58,6 +58,7 @@
 #include "support/MessageBoxWatcher.h"
 #include "support/UpdateTestDoubles.h"
 #include "support/TempDataFolder.h"
+#include "support/StandInChooser.h"
 #include "support/StatusLine.h"
 #include "text/Format.h"
 #include "text/Texts.h"
@@ -341,6 +342,8 @@ TEST_F(DesktopWindow, TheFileDialogsOwnProcessOpensOverTheWindowAndAnswersIt) {
         },
         kWaitMs));
     dialog = last;
+    // The window knows it up: its busy cursor has gone.
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::overrideCursor() == nullptr; }, kWaitMs));
     // A click on the window's X (beside the dialog), delivered to it.
     PointerLog log;
     MovePointerTo(dlg.m_btnClose->mapToGlobal(dlg.m_btnClose->rect().center()), log);
@@ -367,6 +370,45 @@ TEST_F(DesktopWindow, TheFileDialogsOwnProcessOpensOverTheWindowAndAnswersIt) {
   ASSERT_EQ(boxes.Count(), 1);
   EXPECT_EQ(boxes.Texts()[0], FormatText(GetStrDiagnosticLogSaved(0), {typed.string()}));
   EXPECT_TRUE(std::filesystem::exists(typed));
+}
+
+// Before the file dialog's process has its dialog up (it may wait for a
+// share it looks at), a click on the window's X, as the pointer makes it,
+// ends the wait and closes the window; so does Alt+F4.
+TEST_F(DesktopWindow, BeforeTheFileDialogIsUpTheWindowsCloseClosesIt) {
+  for (const bool bAltF4 : {false, true}) {
+    SCOPED_TRACE(bAltF4 ? "Alt+F4" : "the X");
+    testsupport::DialogFixture f;
+    CUpdaterDlg& dlg = Shown(f);
+    testsupport::StandInChooser chooser(testsupport::StandInChooser::Answer::kNotUpUntilKilled);
+    bool bBusy = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (!chooser.Started()) return timer.start(20);
+      bBusy = QApplication::overrideCursor() != nullptr;
+      if (bAltF4) {
+        Xdotool({"windowactivate", "--sync", QString::number(dlg.winId())});
+        Xdotool({"key", "alt+F4"});
+        return;
+      }
+      // (Told before the window's hold, which takes the press.)
+      PointerLog log;
+      MovePointerTo(dlg.m_btnClose->mapToGlobal(dlg.m_btnClose->rect().center()), log);
+      PressButton(log);
+    });
+    timer.start(0);
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { CancelFileChooser(); });
+    giveUp.start(kWaitMs);
+    dlg.OnMenuDiagnosticLog();
+    // (The button pressed on the X, let go wherever the pointer is.)
+    if (!bAltF4) Xdotool({"mouseup", "1"});
+    EXPECT_TRUE(giveUp.isActive()) << "the wait did not end";
+    EXPECT_TRUE(bBusy);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, kWaitMs)) << "the window stayed";
+  }
 }
 
 TEST_F(DesktopWindow, DraggingMovesTheWindowByThePointersTravel) {

@@ -132,11 +132,14 @@ TEST(LaunchOptions, TheWorldRefusesDevicesItCannotMake) {
       {{"--device", "0x3340", "--fault", "replaced-after-update"}, "updates through its chip"},
       {{"--device", "0x3340", "--fault", "keeps-no-version"}, "keeps-no-version needs a model the launcher updates"},
       // The launcher identifies these models itself: the program never asks
-      // them anything, and would recognise them all the same.
+      // them anything, and would recognise them all the same; only an act
+      // on a model the launcher updates asks them.
       {{"--device", "0x3030", "--fault", "no-reply"}, "no-reply needs a model the program identifies itself"},
-      {{"--device", "0x6010", "--fault", "link-error"}, "link-error needs a model the program identifies itself"},
-      {{"--device", "0x6010", "--fault", "link-error:3"}, "the launcher identifies this one"},
+      {{"--device", "0x3030", "--fault", "link-error"}, "link-error needs a model the program identifies itself"},
+      {{"--device", "0x3030", "--fault", "link-error:3"}, "the launcher identifies this one"},
       {{"--device", "0x6010", "--fault", "permission-denied"}, "permission-denied needs a model the program"},
+      {{"--device", "0x4D15", "--fault", "silent-at-update"}, "silent-at-update needs a model the launcher updates"},
+      {{"--device", "0x3030", "--fault", "silent-at-update"}, "silent-at-update needs a model the launcher updates"},
       {{"--device", "0x3340", "--ps", "0x02A4=1"}, "give --config instead"},
       {{"--device", "0x3340", "--ps-unreadable"}, "only the models read through their chip"},
       {{"--device", "0x4D15", "--version", "4.12"}, "one digit after the point"},
@@ -155,6 +158,10 @@ TEST(LaunchOptions, TheWorldRefusesDevicesItCannotMake) {
            {"--device", "0x3340", "--fault", "link-error:1"},
            {"--device", "0x4D15", "--fault", "no-reply:2"},
            {"--device", "0x6010", "--fault", "disconnect-during-update"},
+           {"--device", "0x6010", "--fault", "link-error:3"},
+           {"--device", "0x4210", "--fault", "no-reply:1"},
+           {"--device", "0x4210", "--fault", "silent-at-update"},
+           {"--device", "0x3340", "--fault", "silent-at-update"},
            {"--device", "0x4D10", "--fault", "replaced-after-update"},
            {"--device", "0x5060", "--fault", "keeps-no-version"}}) {
     std::string error;

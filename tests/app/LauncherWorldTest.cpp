@@ -15,14 +15,20 @@
 #include <vector>
 
 #include "launcher/SimWorld.h"
+#include "platform/Platform.h"
 #include "settings/SettingsCatalogue.h"
 #include "settings/ui/DialogDeviceSetting.h"
 #include "settings/ui/SettingsPages.h"
 #include "support/LauncherWindow.h"
 #include "support/StatusLine.h"
+#include "support/sim/SimCallWatch.h"
 #include "support/sim/SimHid.h"
+#include "firmware/FirmwareTexts.h"
+#include "text/Language.h"
 #include "text/Texts.h"
 #include "transport/HidReports.h"
+#include "transport/StoreUnit.h"
+#include "transport/UnitIdentity.h"
 
 namespace {
 
@@ -400,12 +406,39 @@ TEST_F(LauncherWorld, TwoUnitsOfOneModelAreEachUpdated) {
   }
 }
 
+// The 0x4210 takes its model's firmware from the server as the other models
+// take theirs. One that falls silent the moment the update links to it
+// (silent-at-update) leaves that question unanswered and is asked nothing
+// more: the update ends saying that it does not answer (the window's thread
+// asking it anything fails the test).
+TEST_F(LauncherWorld, The4210TakesItsFirmwareAndOneSilentAtTheUpdateIsAskedNothingMore) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--device", "0x4210", "--name", "Alpha", "--server"}));
+  ASSERT_NO_FATAL_FAILURE(Update());
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(Version(), "4.3");
+
+  ASSERT_NO_FATAL_FAILURE(Start({"--device", "0x4210", "--name", "Alpha", "--server", "--fault", "silent-at-update"}));
+  const launcher::SimDevice& unit = m_window->World().Devices()[0];
+  ASSERT_TRUE(unit.hid2) << "a unit of two interfaces";
+  ASSERT_NO_FATAL_FAILURE(Update());
+  EXPECT_EQ(Status(), "Failed to update firmware. " + GetStrDeviceNotAnswering(LANG_ENGLISH) + ".");
+  int nUnanswered = 0;
+  for (const std::shared_ptr<sim::SimHidDevice>& hid : {unit.hid, unit.hid2}) {
+    for (const sim::SimExchange& e : hid->Exchanges()) nUnanswered += e.taken && !e.answered ? 1 : 0;
+  }
+  EXPECT_EQ(nUnanswered, 1);
+  EXPECT_EQ(Version(), "4.2");
+}
+
 // The user pulls, plugs in again and moves a unit while the window runs
 // (--hotplug), and the program meets it so: pulled it is not there, plugged
-// in it is back where it was, moved it is at a port of its own; a line the
-// launcher does not take changes nothing and says why.
+// in it is back where it was, moved it is at a port of its own (a unit of
+// two with its interfaces together, a chip unit with its chip); the second
+// interface of a unit of two comes and goes alone; a line the launcher does
+// not take changes nothing and says why.
 TEST_F(LauncherWorld, TheUserPullsPlugsAndMovesAUnitWhileTheWindowRuns) {
-  ASSERT_NO_FATAL_FAILURE(Start({"--device", "0x3340", "--name", "Alpha", "--device", "0x4D15", "--hotplug"}));
+  ASSERT_NO_FATAL_FAILURE(Start({"--device", "0x3340", "--name", "Alpha", "--device", "0x4D15", "--device", "0x4310",
+                                 "--hotplug"}));
   launcher::SimWorld& world = m_window->World();
   const std::shared_ptr<sim::SimHidDevice> unit = world.Devices()[0].hid;
   const std::string place = unit->Place();
@@ -419,15 +452,121 @@ TEST_F(LauncherWorld, TheUserPullsPlugsAndMovesAUnitWhileTheWindowRuns) {
   EXPECT_TRUE(unit->IsPresent());
   EXPECT_NE(unit->Place(), place);
   EXPECT_EQ(reply, "device 1 plugged in at " + unit->Place());
+
+  const std::shared_ptr<sim::SimBlueCoreDevice> chip = world.Devices()[1].chip;
+  const std::string chipPlace = chip->Place();
+  ASSERT_FALSE(chipPlace.empty()) << "the chip tells its place";
+  EXPECT_TRUE(world.Hotplug("move 2", &reply));
+  EXPECT_TRUE(chip->IsPresent());
+  EXPECT_NE(chip->Place(), chipPlace);
+  EXPECT_EQ(reply, "device 2 plugged in at " + chip->Place());
   EXPECT_TRUE(world.Hotplug("pull 2", &reply));
-  EXPECT_FALSE(world.Devices()[1].chip->IsPresent());
+  EXPECT_FALSE(chip->IsPresent());
+
+  const launcher::SimDevice& two = world.Devices()[2];
+  ASSERT_TRUE(two.hid2);
+  EXPECT_EQ(two.hid2->Place(), two.hid->Place()) << "one USB device";
+  EXPECT_TRUE(world.Hotplug("pull 3.2", &reply));
+  EXPECT_EQ(reply, "device 3's second interface pulled");
+  EXPECT_TRUE(two.hid->IsPresent());
+  EXPECT_FALSE(two.hid2->IsPresent());
+  EXPECT_TRUE(world.Hotplug("plug 3.2", &reply));
+  EXPECT_TRUE(two.hid2->IsPresent());
+  const std::string twoPlace = two.hid->Place();
+  EXPECT_TRUE(world.Hotplug("move 3", &reply));
+  EXPECT_NE(two.hid->Place(), twoPlace);
+  EXPECT_EQ(two.hid2->Place(), two.hid->Place()) << "moved together";
+
   EXPECT_TRUE(world.Hotplug("list", &reply));
-  EXPECT_EQ(reply, "1 0x3340 plugged in at " + unit->Place() + "; 2 0x4D15 pulled");
-  for (const char* line : {"pull 3", "pull", "unplug 1", "move 2", "pull 1 now"}) {
+  EXPECT_EQ(reply, "1 0x3340 plugged in at " + unit->Place() + "; 2 0x4D15 pulled; 3 0x4310 plugged in at " +
+                       two.hid->Place());
+  for (const char* line : {"pull 4", "pull", "unplug 1", "pull 1 now", "pull 1.2", "move 3.2", "pull 3.x"}) {
     SCOPED_TRACE(line);
     EXPECT_FALSE(world.Hotplug(line, &reply));
   }
   EXPECT_TRUE(unit->IsPresent()) << "nothing changed";
+}
+
+// A unit that refuses to tell its address (--fault refuses-address): over
+// HID on both its interfaces, in its chip's store, and announced without
+// one by the launcher's own identification.
+TEST_F(LauncherWorld, AUnitThatRefusesItsAddress) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--device", "0x3340", "--fault", "refuses-address", "--device", "0x4D15", "--fault",
+                                 "refuses-address", "--device", "0x4310", "--fault", "refuses-address"}));
+  launcher::SimWorld& world = m_window->World();
+  {
+    // The test asks the units itself, to see what they tell.
+    const sim::ScopedOwnQuestions ownQuestions;
+    for (const auto& hid : {world.Devices()[0].hid, world.Devices()[2].hid, world.Devices()[2].hid2}) {
+      hid->SetRefusalsExpected(true);
+      EXPECT_EQ(AskHidAddress(platform::Hid().Open(hid->Path()).handle, hid->ProductId()), "");
+    }
+    const std::shared_ptr<sim::SimBlueCoreDevice> chip = world.Devices()[1].chip;
+    const std::unique_ptr<platform::IBccmdTransport> transport = world.Bus().Dfu().NewTransport();
+    ASSERT_TRUE(transport->ConnectDevice(chip->Path()));
+    CPsStore store(*transport);
+    EXPECT_EQ(TellStoreUnit(store, UnitIdentity::Of(0x4D15, "5B0002[00A1C3]")).verdict, StoreUnit::kCannotTell);
+  }
+  // Recognised by the launcher without an address.
+  ASSERT_NO_FATAL_FAILURE(Start({"--device", "0x4310", "--fault", "refuses-address"}));
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nModel, 0x4310);
+  EXPECT_TRUE(Dlg().m_deviceProfile.m_strBdAddress.empty());
+  EXPECT_FALSE(Dlg().m_recognisedUnit.TellsAddress());
+}
+
+// A unit pulled out in the middle of its transfer (disconnect-during-update)
+// and plugged in again where it was comes back as a unit on its battery
+// does: running the firmware it ran, in its update mode on the routes that
+// send the firmware to an interface reopened for it (where it tells no
+// address, until it restarts). Identified again, the offer's YES updates
+// it. With keeps-broken-transfer it refuses to begin, the window says to
+// switch it off and on, and once "cycle" has done so it is updated.
+TEST_F(LauncherWorld, AUnitPulledInItsTransferIsUpdatedByTheRetryOrToBeSwitchedOffAndOn) {
+  struct Case {
+    const char* what;
+    const char* model;
+    bool bUpdateMode;
+    bool bKeeps;
+    const char* beginCode;
+  };
+  const Case cases[] = {
+      {"a single image over HID", "0x3340", true, false, ""},
+      {"command reports", "0x6811", true, false, ""},
+      {"parts over HID, identified by the launcher", "0x6010", false, false, ""},
+      {"a single image, the broken transfer kept", "0x3340", true, true, "[0][qb]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"--device", c.model, "--name", "Alpha", "--version", "4.1", "--server",
+                                     "--hotplug", "--fault", "disconnect-during-update"};
+    if (c.bKeeps) args.insert(args.end(), {"--fault", "keeps-broken-transfer"});
+    ASSERT_NO_FATAL_FAILURE(Start(args));
+    launcher::SimWorld& world = m_window->World();
+    const std::string place = world.Devices()[0].hid->Place();
+    ASSERT_NO_FATAL_FAILURE(Update());
+    ASSERT_EQ(Status().rfind("Failed to update firmware. The device was disconnected.", 0), 0u) << Status();
+    std::string reply;
+    ASSERT_TRUE(world.Hotplug("plug 1", &reply));
+    EXPECT_EQ(reply, "device 1 plugged in at " + place +
+                         (c.bUpdateMode ? ", in its update mode (it tells no address)" : ""));
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().OnBnClickedNext();
+    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+    EXPECT_EQ(Version(), "4.1");
+    ASSERT_NO_FATAL_FAILURE(Update());
+    if (c.bKeeps) {
+      EXPECT_EQ(Status(), "Failed to update firmware. The device refused to start receiving the firmware. Switch it "
+                          "off and on and try again" + std::string(c.beginCode));
+      ASSERT_TRUE(world.Hotplug("cycle 1", &reply));
+      EXPECT_EQ(reply, "device 1 switched off and on, plugged in at " + place);
+      ASSERT_NO_FATAL_FAILURE(Update());
+    }
+    EXPECT_EQ(Status(), "Firmware updated successfully");
+    EXPECT_EQ(Version(), "4.2");
+    // Restarted with its new firmware, it is in its normal mode.
+    ASSERT_TRUE(world.Hotplug("list", &reply));
+    EXPECT_EQ(reply, "1 " + std::string(c.model) + " plugged in at " + place);
+  }
 }
 
 }  // namespace

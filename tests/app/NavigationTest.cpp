@@ -587,7 +587,10 @@ TEST(DeviceHeaderInWindow, ShowsWordsOrTheDevice) {
   EXPECT_EQ(dlg.m_staticVersion->text().toStdString(), g_strManagementTitle[LANG_SPANISH]);
 }
 
-TEST(DeviceHeaderInWindow, HardwareRevisionIsReadOncePerIdentification) {
+// The header shows the revision kept of the unit recognised, as its
+// identification or a link to it read it off the window's thread: the
+// window's refresh never asks the device, whatever interface it holds.
+TEST(DeviceHeaderInWindow, HardwareRevisionIsTheOneKeptOfTheUnit) {
   sim::SimBus bus;
   auto device = bus.AddHidDevice(0x4210);
   device->State().hardwareRevision = 16;
@@ -599,30 +602,20 @@ TEST(DeviceHeaderInWindow, HardwareRevisionIsReadOncePerIdentification) {
   ASSERT_TRUE(dlg.m_hHidDevice);
   device->ClearRequests();
 
-  for (int i = 0; i < 5; ++i) dlg.UpdateUI();
+  for (int i = 0; i < 3; ++i) dlg.UpdateUI();
+  EXPECT_EQ(dlg.GetHardwareRevision(), 0) << "none read: none shown";
+  dlg.KeepHardwareRevision(16);
+  dlg.m_hHidDevice = OpenHidDevice(0x4210);  // another interface of the unit
+  dlg.UpdateUI();
   EXPECT_EQ(dlg.GetHardwareRevision(), 16);
-  EXPECT_EQ(device->Requests().size(), 1u) << "refreshes do not ask the device again";
-
-  // The next identification opens the interface again: one more question.
-  device->State().hardwareRevision = 27;
-  dlg.m_hHidDevice = OpenHidDevice(0x4210);
-  dlg.UpdateUI();
-  dlg.UpdateUI();
-  EXPECT_EQ(dlg.GetHardwareRevision(), 27);
-  EXPECT_EQ(device->Requests().size(), 2u);
-
-  // Closing the interface keeps what was read.
   dlg.CloseHidHandles();
   dlg.UpdateUI();
-  EXPECT_EQ(dlg.GetHardwareRevision(), 27);
-  EXPECT_EQ(device->Requests().size(), 2u);
+  EXPECT_EQ(dlg.GetHardwareRevision(), 16);
+  EXPECT_EQ(device->Requests().size(), 0u) << "the header asked the device";
 
-  // Other models never ask.
-  dlg.m_deviceProfile.m_nModel = 0x4D10;
-  dlg.ForgetHardwareRevision();
-  dlg.m_hHidDevice = OpenHidDevice(0x4210);
-  dlg.UpdateUI();
-  EXPECT_EQ(device->Requests().size(), 2u);
+  // A new identification forgets it.
+  dlg.GoToRecognitionPage(true, nullptr, 0);
+  EXPECT_EQ(dlg.GetHardwareRevision(), 0);
 }
 
 TEST(SettingsInWindow, LoadedAtStartAndWrittenOnClose) {

@@ -24,6 +24,7 @@
 #include <tuple>
 
 #include "app/CloseOnSignals.h"
+#include "platform/FileWaits.h"
 #include "platform/RealWeb.h"
 #include "support/PackageBuilder.h"
 #include "support/ProcessIo.h"
@@ -84,6 +85,9 @@ void PrintTo(Close how, std::ostream* os) { *os << NameOf(how); }
 // folder holds the settings file, written on a thread of its own.
 std::set<std::string> Listing(CUpdaterDlg& dlg, const std::filesystem::path& folder) {
   EXPECT_TRUE(testsupport::SettingsWritten(dlg));
+  // The download the close stopped ends by itself, the close not waiting
+  // for it: what it made goes as it ends.
+  EXPECT_TRUE(platform::LeftWork::WaitUntilNone(Clock::now() + testsupport::kLeftWorkFailSafe));
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
   return names;

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <set>
@@ -551,10 +552,31 @@ TEST_F(Periphery, QtsOwnDialogsFollowTheLanguage) {
   EXPECT_EQ(cancelText(), "Cancel");
 }
 
+// A fail-safe far above a wait for a file dialog's process: it ends the
+// wait, and tells that it had to.
+class DialogWaitFailSafe {
+ public:
+  DialogWaitFailSafe() {
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      m_bGivenUp = true;
+      CancelFileChooser();
+    });
+    m_timer.start(20000);
+  }
+  bool GivenUp() const { return m_bGivenUp; }
+
+ private:
+  QTimer m_timer;
+  bool m_bGivenUp = false;
+};
+
 // The report's dialog in a process of its own: the window gives it the
 // dialog's folder, name, filter, language and itself, and takes its answer
-// from among what else it says. A process that cannot start leaves the
-// dialog to the window; one that ends without an answer chose nothing.
+// from its channel as it comes, whatever else it says (as much as Qt's
+// debug messages say, or an answer's words) and whenever its process ends.
+// A process that cannot start leaves the dialog to the window; one that
+// ends without an answer chose nothing.
 TEST_F(Periphery, TheReportsDialogIsAProcessOfItsOwnWhoseAnswerTheWindowTakes) {
   using Answer = testsupport::StandInChooser::Answer;
   const auto chosen = m_fixture.Data().Path() / "a b\nc.ovmgrlog";
@@ -565,8 +587,12 @@ TEST_F(Periphery, TheReportsDialogIsAProcessOfItsOwnWhoseAnswerTheWindowTakes) {
     bool bStarts;
     bool bSaved;
     bool bDialogHere;
+    std::size_t nOutputBytes = 0;
   } cases[] = {
       {"chosen", Answer::kChosen, true, true, false},
+      {"chosen after megabytes of other output", Answer::kChosen, true, true, false, 3 << 20},
+      // (Its end held by a share its dialog looked at last.)
+      {"chosen, its process not ending", Answer::kChosenThenHeld, true, true, false},
       {"cancelled", Answer::kCancelled, true, false, false},
       {"ended without an answer", Answer::kNone, true, false, false},
       {"cannot start", Answer::kChosen, false, false, true},
@@ -575,11 +601,13 @@ TEST_F(Periphery, TheReportsDialogIsAProcessOfItsOwnWhoseAnswerTheWindowTakes) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(chosen);
     m_dlg.m_strCurrentPath.clear();
-    testsupport::StandInChooser chooser(c.answer, chosen.string());
+    testsupport::StandInChooser chooser(c.answer, chosen.string(), c.nOutputBytes);
     if (!c.bStarts) SetFileChooserProgram((m_fixture.Data().Path() / "no such chooser").string());
     testsupport::MessageBoxWatcher boxes([](CDialogMessageBox& box, int) { testsupport::ClickOk(box); });
     WhenShown<QFileDialog> here([](QFileDialog& d) { d.reject(); });
+    const DialogWaitFailSafe failSafe;
     m_dlg.OnMenuDiagnosticLog();
+    EXPECT_FALSE(failSafe.GivenUp()) << "the window waited for more than the answer";
     EXPECT_EQ(here.Seen(), c.bDialogHere);
     EXPECT_EQ(chooser.Started(), c.bStarts);
     EXPECT_EQ(boxes.Count(), c.bSaved ? 1 : 0);
@@ -602,18 +630,22 @@ TEST_F(Periphery, TheReportsDialogIsAProcessOfItsOwnWhoseAnswerTheWindowTakes) {
         << request->choice.name;
     EXPECT_EQ(request->choice.filter, "Diagnostic Log Files(*.ovmgrlog)");
     EXPECT_EQ(request->nLanguage, LANG_GERMAN);
-    EXPECT_EQ(request->nOwner, long(::getpid()));
     const QRect frame = m_dlg.frameGeometry();
     EXPECT_EQ(request->over, (ChooserRect{frame.x(), frame.y(), frame.width(), frame.height()}));
-    EXPECT_EQ(request->token.size(), 32u);
   }
   m_dlg.SetLanguage(LANG_ENGLISH, 1);
 }
 
-// While the dialog's process is open the window takes no input, as under a
-// modal dialog, the desktop's close included, and keeps answering; the
-// session's end ends the dialog without waiting for its process, which the
-// kernel may hold; afterwards the window takes input again.
+// Whether the window knows the dialog's process to have its dialog up: the
+// busy cursor has gone.
+bool DialogUp() { return IsFileChooserOpen() && QApplication::overrideCursor() == nullptr; }
+
+// While the dialog's process has its dialog up the window takes no input,
+// as under a modal dialog: no menu, no key on its focused button (Return,
+// Space, nor Esc), no click on its X and no close of the desktop's; and
+// keeps answering. The session's end ends the dialog without waiting for
+// its process, which the kernel may hold; afterwards the window takes
+// input again.
 TEST_F(Periphery, WhileTheDialogsProcessIsOpenTheWindowTakesNoInputAndDoesNotWaitForItsEnd) {
   testsupport::StandInChooser chooser(testsupport::StandInChooser::Answer::kWaitsUntilKilled);
   int nTicks = 0;
@@ -629,18 +661,29 @@ TEST_F(Periphery, WhileTheDialogsProcessIsOpenTheWindowTakesNoInputAndDoesNotWai
     }
   });
   menus.start(5);
-  bool bHeld = false, bVisibleAfterClose = false, bRunsAtCancel = false;
+  bool bHeld = false, bVisibleAfterClose = false, bRunsAtCancel = false, bOpenAfterKeys = false;
   int nTicksWhileOpen = 0;
+  const int nPage = m_dlg.m_nPage;
+  m_dlg.m_btnNext->setFocus();
+  ASSERT_EQ(m_dlg.focusWidget(), m_dlg.m_btnNext);
+  const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   QTimer act;
   act.setSingleShot(true);
   QObject::connect(&act, &QTimer::timeout, [&] {
-    if (!chooser.Started()) return act.start(5);
-    EXPECT_TRUE(IsFileChooserOpen());
+    if (!DialogUp() && std::chrono::steady_clock::now() < giveUpAt) return act.start(5);
+    if (!DialogUp()) {
+      ADD_FAILURE() << "the window never had the dialog up";
+      return CancelFileChooser();
+    }
     const int nTicksThen = nTicks;
     QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(300, 20), m_dlg.mapToGlobal(QPoint(300, 20)));
     QCoreApplication::sendEvent(&m_dlg, &menu);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape}) QTest::keyClick(m_dlg.m_btnNext, key);
+    bOpenAfterKeys = IsFileChooserOpen();
+    QTest::mouseClick(m_dlg.m_btnClose, Qt::LeftButton);
     QCloseEvent close;
     QCoreApplication::sendEvent(m_dlg.windowHandle(), &close);
+    QCoreApplication::processEvents();
     bVisibleAfterClose = m_dlg.isVisible();
     // The window's own timers run on.
     ASSERT_TRUE(QTest::qWaitFor([&] { return nTicks > nTicksThen + 3; }, 20000));
@@ -657,14 +700,80 @@ TEST_F(Periphery, WhileTheDialogsProcessIsOpenTheWindowTakesNoInputAndDoesNotWai
   EXPECT_TRUE(chooser.Runs()) << "the window waited for the process's end";
   EXPECT_FALSE(IsFileChooserOpen());
   EXPECT_TRUE(bHeld) << nMenus << " menus";
+  EXPECT_TRUE(bOpenAfterKeys) << "Esc ended the dialog's wait";
+  EXPECT_EQ(m_dlg.m_nPage, nPage) << "a key pressed the focused button";
   EXPECT_TRUE(bVisibleAfterClose);
   EXPECT_GT(nTicksWhileOpen, 3);
   EXPECT_EQ(boxes.Count(), 0);
+  QCoreApplication::processEvents();
   EXPECT_TRUE(m_dlg.isVisible());
-  // Input reaches the window again.
+  // Input reaches the window again: the menu, and the keys (Return on the
+  // focused button goes on to the next page).
   QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(300, 20), m_dlg.mapToGlobal(QPoint(300, 20)));
   QCoreApplication::sendEvent(&m_dlg, &menu);
   EXPECT_EQ(nMenus, 1);
+  QTest::keyClick(m_dlg.m_btnNext, Qt::Key_Return);
+  EXPECT_NE(m_dlg.m_nPage, nPage);
+}
+
+// Until the dialog's process has its dialog up (it may itself wait for a
+// share it looks at) the window shows the busy cursor and takes no command;
+// Esc ends the wait, and the window's close (a click on its X, or the
+// desktop's) ends the wait and then closes the window. The process, which
+// ignores SIGTERM, is not waited for.
+TEST(FileChooserWait, UntilTheDialogIsUpEscOrTheWindowsCloseEndTheWait) {
+  const struct {
+    const char* name;
+    std::function<void(CUpdaterDlg&)> end;
+    bool bCloses;
+  } cases[] = {
+      {"Esc", [](CUpdaterDlg& dlg) { QTest::keyClick(dlg.m_btnNext, Qt::Key_Escape); }, false},
+      {"the window's X", [](CUpdaterDlg& dlg) { QTest::mouseClick(dlg.m_btnClose, Qt::LeftButton); }, true},
+      {"the desktop's close",
+       [](CUpdaterDlg& dlg) {
+         QCloseEvent close;
+         QCoreApplication::sendEvent(dlg.windowHandle(), &close);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogFixture fixture;
+    CUpdaterDlg& dlg = fixture.Dlg();
+    dlg.show();
+    fixture.RunStartTimer();
+    const int nPage = dlg.m_nPage;
+    dlg.m_btnNext->setFocus();
+    testsupport::StandInChooser chooser(testsupport::StandInChooser::Answer::kNotUpUntilKilled);
+    bool bBusy = false, bOpenAfterCommand = false;
+    QTimer act;
+    act.setSingleShot(true);
+    QObject::connect(&act, &QTimer::timeout, [&] {
+      if (!chooser.Started()) return act.start(5);
+      bBusy = QApplication::overrideCursor() != nullptr && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+      QTest::keyClick(dlg.m_btnNext, Qt::Key_Return);
+      QTest::mouseClick(dlg.m_btnNext, Qt::LeftButton);
+      bOpenAfterCommand = IsFileChooserOpen();
+      c.end(dlg);
+    });
+    act.start(0);
+    const DialogWaitFailSafe failSafe;
+    dlg.OnMenuDiagnosticLog();
+    EXPECT_FALSE(failSafe.GivenUp()) << "the wait did not end";
+    EXPECT_TRUE(bBusy) << "no busy cursor while the dialog was not up";
+    EXPECT_TRUE(bOpenAfterCommand);
+    EXPECT_EQ(dlg.m_nPage, nPage) << "a command was taken while the dialog was on its way";
+    EXPECT_FALSE(IsFileChooserOpen());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(chooser.Runs()) << "the window waited for the process's end";
+    if (c.bCloses) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 20000)) << "the close was lost";
+    } else {
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(dlg.isVisible());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !chooser.Runs(); }, 20000)) << "the process was not stopped";
+  }
 }
 
 }  // namespace

@@ -381,7 +381,7 @@ TEST_F(ReadyModel, AFailedAnnouncementSendsNothingToTheChip) {
   m_transfer->SetForm({false, false, false});  // takes no second begin
   m_device->SetRefusalsExpected(true);
   Run(CameraUpdateThread);
-  ExpectNoStatus("[0][50][1]");
+  ExpectBeginRefused("[0][50][1]");
   EXPECT_TRUE(m_aux->Requests().empty());
   EXPECT_EQ(m_nReadyQuestions, 0u);
 }

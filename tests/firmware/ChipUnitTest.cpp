@@ -280,7 +280,9 @@ TEST_P(ChipUnitMoments, NoOtherUnitIsChangedAndTheWindowSaysWhatBecameOfTheUnit)
   // NEXT would start, where the one after the operation found nothing).
   QCoreApplication::processEvents();
   EXPECT_EQ(Changes(*m_other), 0) << Requests();
-  if (m_third) EXPECT_EQ(Changes(*m_third), 0) << Requests();
+  if (m_third) {
+    EXPECT_EQ(Changes(*m_third), 0) << Requests();
+  }
   EXPECT_EQ(Status(), c.english) << Requests();
   EXPECT_EQ(m_unit->Device().Manifests(), c.nUnitImages) << Requests();
   EXPECT_EQ(Archived(), c.bArchived);

@@ -194,7 +194,7 @@ TEST_P(ControlReportFaultTest, EndsAsAFailureWithTheStepCode) {
   m_transfer->ExpectImages({first, second});
   m_transfer->FailAt(c.step, c.nOccurrence, c.fault);
   Run(HidUpdateThreadAi);
-  ExpectNoStatus(c.code);
+  ExpectStepFailure(c.step == SimControlStep::kBegin && c.fault == SimControlFault::kRefused, c.code);
   EXPECT_EQ(m_device->OpenHandles(), 0) << "the worker's handle is closed on every path";
 }
 
@@ -238,8 +238,10 @@ TEST_F(ControlReportTransferTest, RestoreWritesNoArchiveAndSpeaksOfRestoring) {
   m_transfer->FailAt(SimControlStep::kBegin, 0, SimControlFault::kRefused);
   Run(HidUpdateThreadAi);
   EXPECT_FALSE(std::filesystem::exists(m_request.archivePath));
-  ExpectFailure("Failed to restore firmware. Cannot get status[0][ai][7]",
-                "Firmware konnte nicht wiederhergestellt werden. Status kann nicht abgerufen werden[0][ai][7]");
+  ExpectFailure("Failed to restore firmware. The device refused to start receiving the firmware. Switch it off and "
+                "on and try again[0][ai][7]",
+                "Firmware konnte nicht wiederhergestellt werden. Das Gerät hat den Empfang der Firmware abgelehnt. "
+                "Schalten Sie es aus und wieder ein und versuchen Sie es erneut[0][ai][7]");
 }
 
 // --- auxiliary image and main parts -----------------------------------------
@@ -340,6 +342,7 @@ struct AuxPartsFault {
   const char* name;
   std::function<void(AuxPartsTransferTest&)> inject;
   const char* code;
+  bool bBeginRefused = false;  // the fault: the device refuses a begin
 };
 
 class AuxPartsFaultTest : public AuxPartsTransferTest, public ::testing::WithParamInterface<AuxPartsFault> {};
@@ -348,7 +351,7 @@ TEST_P(AuxPartsFaultTest, EndsAsAFailureWithTheStepCode) {
   WritePackage();
   GetParam().inject(*this);
   Run(HidUpdateThreadAi50);
-  ExpectNoStatus(GetParam().code);
+  ExpectStepFailure(GetParam().bBeginRefused, GetParam().code);
   EXPECT_EQ(m_aux->OpenHandles(), 0);
 }
 
@@ -362,7 +365,7 @@ const AuxPartsFault kAuxPartsFaults[] = {
      [](AuxPartsTransferTest& t) {
        t.m_transfer->FailAt(sim::SimTransferStep::kBegin, 1, sim::SimTransferFault::kWrongAck);
      },
-     "[0][50]"},
+     "[0][50]", true},
     {"ChunkUnanswered",
      [](AuxPartsTransferTest& t) {
        t.m_transfer->FailAt(sim::SimTransferStep::kData, 2, sim::SimTransferFault::kNoAck);

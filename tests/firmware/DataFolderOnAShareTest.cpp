@@ -8,6 +8,7 @@
 // and where the share stops answering, the window waits for such a file
 // within its bound, answering meanwhile, and says the file failed.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -24,16 +25,21 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "app/CloseOnSignals.h"
 #include "app/FileChooser.h"
 #include "app/ShellTexts.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/SettingsArchive.h"
 #include "platform/DataFolder.h"
+#include "platform/FileWaits.h"
+#include "platform/InstanceLock.h"
 #include "platform/RealWeb.h"
 #include "restore/RestorePageTexts.h"
 #include "support/MessageBoxWatcher.h"
@@ -43,9 +49,11 @@
 #include "support/RecordingDesktop.h"
 #include "support/SlowShare.h"
 #include "support/UpdateWindowTest.h"
+#include "support/WindowEnd.h"
 #include "text/Format.h"
 #include "text/Texts.h"
 #include "transport/ModelNames.h"
+#include "transport/RecognitionTexts.h"
 
 namespace {
 
@@ -72,22 +80,38 @@ std::string Joined(const std::vector<std::string>& calls) {
   return text + (calls.size() > 12 ? " ... (" + std::to_string(calls.size()) + " calls)" : std::string());
 }
 
-// The file dialogs' process this process started (0: none runs).
+// A process's state, parent and name (the kernel keeps the first 15 bytes
+// of a program's name); false when it has gone.
+bool ReadStat(pid_t pid, char& state, pid_t& parent, std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return false;
+  const std::size_t open = stat.find('('), close = stat.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return false;
+  name = stat.substr(open + 1, close - open - 1);
+  std::istringstream rest(stat.substr(close + 2));
+  return static_cast<bool>(rest >> state >> parent);
+}
+
+// The file dialogs' process this process started (0: none runs). (The
+// programs it starts are children of its process starter's.)
 pid_t ChooserPid() {
   for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-    std::ifstream in(entry.path() / "stat");
-    std::string stat;
-    if (!std::getline(in, stat)) continue;
-    const std::size_t open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    std::istringstream rest(stat.substr(close + 2));
+    const std::string file = entry.path().filename().string();
+    if (file.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = pid_t(std::stol(file));
     char state = 0;
     pid_t parent = 0;
-    rest >> state >> parent;
-    // (The kernel keeps the first 15 bytes of a program's name.)
-    if (parent == ::getpid() && state != 'Z' &&
-        stat.substr(open + 1, close - open - 1) == std::string("orvalis-device-manager-chooser").substr(0, 15)) {
-      return pid_t(std::stol(entry.path().filename().string()));
+    std::string name;
+    if (!ReadStat(pid, state, parent, name) || state == 'Z' ||
+        name != std::string("orvalis-device-manager-chooser").substr(0, 15)) {
+      continue;
+    }
+    for (int nUp = 0; nUp < 3 && parent > 1; ++nUp) {
+      if (parent == ::getpid()) return pid;
+      char upState = 0;
+      std::string upName;
+      if (!ReadStat(parent, upState, parent, upName)) break;
     }
   }
   return 0;
@@ -220,6 +244,22 @@ class PagesOnAShare : public testsupport::UpdatePageWindowTest {
     RunUntilTheJobEnds();
   }
 
+  // A camera with its memory card (card, the drive's folder) that comes back
+  // with the firmware it ran, identified: the update page.
+  void ReachTheCamerasPage(fs::path& card) {
+    card = m_fixture.Data().File("card");
+    fs::create_directories(card);
+    testsupport::WriteFile(card / "qeltra.bin", "marker");
+    m_bus.Drives().Add(card);
+    m_pCamera = m_bus.AddBlueCoreDevice(kCamera);
+    m_pCamera->SetVersion(0, 0, 2, 1);
+    m_pCamera->SetNewVersion(0, 0, 2, 1);
+    Dlg().m_nDeviceTarget = kCamera;
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().OnBnClickedNext();
+    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  }
+
   void ExpectNoWindowCalls() {
     const std::vector<std::string> calls = m_calls.Since();
     EXPECT_TRUE(calls.empty()) << "the window's thread called on the share:" << Joined(calls);
@@ -227,6 +267,7 @@ class PagesOnAShare : public testsupport::UpdatePageWindowTest {
 
   testsupport::SlowShare m_share{ODM_SLOWSHARE_PATH};
   WindowCalls m_calls{m_share};
+  std::shared_ptr<sim::SimBlueCoreDevice> m_pCamera;
 };
 
 // An engine update from a file in the data folder: the settings archived
@@ -280,17 +321,9 @@ TEST_F(PagesOnAShare, AnOfferDownloadedIntoTheDataFolderIsUpdatedFromThereOffThe
 // The camera's package from the data folder: its images written there and
 // the card's taken from there, off the window's thread.
 TEST_F(PagesOnAShare, TheCamerasImagesAreWrittenAndReadOffTheWindow) {
-  const fs::path card = m_fixture.Data().File("card");
-  fs::create_directories(card);
-  testsupport::WriteFile(card / "qeltra.bin", "marker");
-  m_bus.Drives().Add(card);
-  auto camera = m_bus.AddBlueCoreDevice(kCamera);
-  camera->SetVersion(0, 0, 2, 1);
-  camera->SetNewVersion(0, 0, 2, 1);
-  Dlg().m_nDeviceTarget = kCamera;
-  Dlg().GoToRecognitionPage(true, nullptr, 0);
-  Dlg().OnBnClickedNext();
-  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  fs::path card;
+  ASSERT_NO_FATAL_FAILURE(ReachTheCamerasPage(card));
+  auto camera = m_pCamera;
   const std::string bluetooth = DfuFileFor(kCamera, kCamera);
   const std::string cameraImage = testsupport::PatternBytes(3000, 5);
   testsupport::PackageBuilder b;
@@ -489,6 +522,648 @@ TEST_F(PagesOnAShare, TheFileDialogsLookAtTheDataFolderOffTheWindow) {
   }
   SetFileChooserProgram({});
 }
+
+// The data folder's share stopped, with the program's lock file open there
+// as the program keeps it, and the share the folder Qt's dialogs were last
+// left in: a dialog asked for a local folder is up at once, its process
+// neither having nor closing a file of the share (a close there waits for
+// the share) nor looking at the folder left; one asked for the share waits
+// for it, the window showing the busy cursor and answering meanwhile, and
+// Esc ends that wait.
+TEST_F(PagesOnAShare, AFileDialogOpensWhateverTheDataFolderSShareDoes) {
+  SetFileChooserProgram(ODM_CHOOSER_PATH);
+  // The Qt settings of the dialogs' process: where they were last left.
+  const fs::path config = m_share.Beside() / "config";
+  fs::create_directories(config);
+  testsupport::WriteFile(config / "QtProject.conf",
+                         "[FileDialog]\nlastVisited=file://" + Shared().string() + "\nhistory=file://" +
+                             Shared().string() + "\n");
+  const char* configWas = std::getenv("XDG_CONFIG_HOME");
+  const std::string configBefore = configWas != nullptr ? configWas : "";
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const fs::path runtime = m_share.Beside() / "run";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  platform::InstanceLock lock(runtime, Shared());
+  ASSERT_EQ(lock.Acquire(), platform::InstanceLock::Result::First);
+  ASSERT_TRUE(lock.HoldsDataFolder());
+  testsupport::TempDataFolder local;
+  const struct {
+    const char* name;
+    fs::path folder;
+    bool bUp;
+  } cases[] = {
+      {"a local folder", local.Path(), true},
+      {"the share", Shared(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(m_share.Stall());
+    bool bUp = false, bBusyWhileHeld = false, bLetGo = false;
+    std::vector<std::string> chooserCalls;
+    const Clock::time_point giveUpAt = Clock::now() + kLetGoAfter;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      const pid_t pid = ChooserPid();
+      if (pid != 0) chooserCalls = m_share.CallsOf(pid);
+      if (IsFileChooserOpen() && QApplication::overrideCursor() == nullptr) {
+        bUp = true;
+        watch.stop();
+        CancelFileChooser();
+      } else if (!c.bUp && !chooserCalls.empty()) {
+        // Held by the share.
+        bBusyWhileHeld = QApplication::overrideCursor() != nullptr &&
+                         QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        watch.stop();
+        QTest::keyClick(&Dlg(), Qt::Key_Escape);
+      } else if (Clock::now() > giveUpAt) {
+        bLetGo = true;
+        watch.stop();
+        m_share.Normal();
+        CancelFileChooser();
+      }
+    });
+    watch.start(10);
+    WindowPulse pulse;
+    const std::optional<std::string> chosen =
+        ChooseFile(&Dlg(), {true, c.folder.string(), "x.img", "Firmware Files (*.img)"});
+    pulse.Stop();
+    ASSERT_TRUE(m_share.Normal());
+    EXPECT_FALSE(bLetGo) << "the dialog waited for the share; its calls there:" << Joined(chooserCalls);
+    EXPECT_EQ(bUp, c.bUp) << Joined(chooserCalls);
+    if (!c.bUp) {
+      EXPECT_TRUE(bBusyWhileHeld) << "no busy cursor while the dialog waited";
+    }
+    EXPECT_FALSE(chosen.has_value());
+    EXPECT_LT(pulse.LongestMs(), kHeldAtMostMs);
+  }
+  if (configWas != nullptr) {
+    ::setenv("XDG_CONFIG_HOME", configBefore.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+  SetFileChooserProgram({});
+}
+
+// --- A close, and the bound of each wait, while the share stops answering ---
+
+// The server holds its answer to a download this long after the request:
+// the share is stalled meanwhile, before the download's thread reaches its
+// file.
+constexpr auto kAnswerHeld = 300ms;
+// A close ends the window at once, and the program's close waits for the
+// settings file at most 2.4 s: a fail-safe far above that, and far below
+// the 30 s a wait for the data folder lasts that no close cuts short.
+constexpr auto kCloseFailSafe = 10s;
+static_assert(kCloseFailSafe < platform::kFileWorkBound);
+
+enum class Close { kX, kSigterm };
+
+const char* NameOf(Close how) { return how == Close::kX ? "X" : "Sigterm"; }
+
+// A status line as the window shows it while a close waits for the
+// operation.
+std::string WhileTheCloseWaits(const std::string& status) { return status + "\n" + GetStrClosesAfterOperation(0); }
+
+// How the window ended after a close: hidden within the fail-safe, its
+// thread never held by the share, the status line as it hid, the standard
+// error meanwhile.
+struct WindowEnded {
+  bool bHidden = false;
+  bool bLetGo = false;
+  long nLongestMs = 0;
+  std::string status;
+  std::string said;
+};
+
+// Watches the window from now until its end: what it said, how long its
+// thread was held.
+class EndWatch {
+ public:
+  EndWatch(CUpdaterDlg& dlg, testsupport::SlowShare& share)
+      : m_dlg(dlg), m_hide(&dlg, [this] { m_status = testsupport::ShownStatus(m_dlg); }), m_pulse(&share) {
+    testing::internal::CaptureStderr();
+  }
+  ~EndWatch() {
+    if (!m_bEnded) testing::internal::GetCapturedStderr();
+  }
+  EndWatch(const EndWatch&) = delete;
+  EndWatch& operator=(const EndWatch&) = delete;
+  WindowEnded Ended() {
+    m_bEnded = true;
+    WindowEnded ended;
+    ended.bHidden = QTest::qWaitFor([this] { return !m_dlg.isVisible(); },
+                                    int(std::chrono::milliseconds(kCloseFailSafe).count()));
+    m_pulse.Stop();
+    ended.bLetGo = m_pulse.LetGo();
+    ended.nLongestMs = m_pulse.LongestMs();
+    ended.status = m_status;
+    ended.said = testing::internal::GetCapturedStderr();
+    return ended;
+  }
+
+ private:
+  CUpdaterDlg& m_dlg;
+  std::string m_status;
+  bool m_bEnded = false;
+  testsupport::HideWatch m_hide;
+  WindowPulse m_pulse;
+};
+
+// The window shown, closed as the program closes it (CCloseOnSignals), its
+// data folder on the share.
+class ClosesOnAShare : public PagesOnAShare {
+ protected:
+  void SetUp() override {
+    PagesOnAShare::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Dlg().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
+    m_closer = std::make_unique<CCloseOnSignals>(Dlg());
+  }
+  void TearDown() override {
+    if (!m_share.Missing().empty()) return;
+    m_share.Normal();
+    Dlg().SetFileWorkObserver(nullptr);
+    platform::FileWaits(Dlg().FileWaits()).SetOnRunForTests(nullptr);
+    m_closer.reset();
+    PagesOnAShare::TearDown();
+  }
+
+  // The window is closed the way given as its loop turns next: a wait
+  // under way meets the close.
+  void PostClose(Close how) {
+    QMetaObject::invokeMethod(
+        &Dlg(),
+        [this, how] {
+          if (how == Close::kX) {
+            QTest::mouseClick(Dlg().m_btnClose, Qt::LeftButton);
+          } else {
+            ::raise(SIGTERM);
+          }
+        },
+        Qt::QueuedConnection);
+  }
+
+  // At the first of the window's file works for which ready says so, the
+  // share stalls and then() runs.
+  void StallAtTheFileWork(std::function<bool()> ready, std::function<void()> then = {}) {
+    Dlg().SetFileWorkObserver([this, ready = std::move(ready), then = std::move(then)] {
+      if (m_bStalled || !ready()) return;
+      m_bStalled = m_share.Stall();
+      if (then) then();
+    });
+  }
+
+
+ public:
+  // --- the downloads ---
+
+  // The server answers for path a moment after the request.
+  void AnswerLate(const std::string& path, std::string body) {
+    testsupport::ServerAnswer answer;
+    answer.body = std::move(body);
+    answer.headerDelay = kAnswerHeld;
+    m_server.SetAnswer(path, std::move(answer));
+  }
+  // The download's request has come; the share stalls, and the download's
+  // thread is held in a call on its file.
+  void StallUnderTheDownload(const std::string& path, const CServerWork& work) {
+    ASSERT_TRUE(work.IsRunning()) << Status();
+    ASSERT_TRUE(Pump([&] { return m_server.RequestCount(path) == 1; })) << path;
+    ASSERT_TRUE(m_share.Stall());
+    ASSERT_TRUE(Pump([&] { return work.Progress().nFileCallSince != 0 || !work.IsRunning(); }));
+    ASSERT_TRUE(work.IsRunning()) << Status();
+    ASSERT_TRUE(m_share.WaitUntilHeld(10s));
+    m_pDownload = &work;
+  }
+  // The update page's Download of the server's firmware into the data
+  // folder.
+  void DownloadTheFirmware() {
+    constexpr int kHidModel = 0x6010;  // compact name "Quessa"
+    AddDevice(kHidModel, {1, 2}, {2, 0});
+    const std::string serverFile = "Quessa v2.0 (en).img";
+    m_server.SetBody("Firmware", "Quessa:v2.0:" + serverFile + "\n");
+    AnswerLate(serverFile, m_package);
+    ShowUpdatePageAsRecognised(kHidModel);
+    RunServerCheck();
+    m_chooser.m_save = (Shared() / "saved.img").string();
+    m_target = "saved.img";
+    Page().OnBnClickedDownload();
+    ASSERT_TRUE(Pump([&] { return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD); }));
+    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD);
+    StallUnderTheDownload(serverFile, Page().FileDownload());
+    m_failed = [](const FileDownloadResult& r) { return FirmwareDownloadFailureText(r, 0); };
+  }
+  // The restore page's backup (RESTORE), downloaded into the data folder.
+  void DownloadTheBackup() {
+    CDeviceProfile profile = testsupport::ArchivedSettings(kModel, 3, 8);
+    ASSERT_TRUE(WriteSettingsArchive(Img() / "Korvan.ovmgrarch", profile, 1356107756));
+    m_calls.Mark();  // (the test's own write)
+    m_server.SetBody("Revisions", "Korvan:v3.8:k38.img\n");
+    AnswerLate("k38.img", DfuFileFor(kModel, kModel));
+    ReachRestorePageOf(kModel);
+    RunRestoreLoad();
+    ASSERT_TRUE(Dlg().m_btnAction->isEnabled()) << Status();
+    m_target = "Korvan.img";
+    Dlg().OnBnClickedAction();
+    StallUnderTheDownload("k38.img", FirmwareRestore().BackupDownload());
+    m_failed = [](const FileDownloadResult& r) { return BackupDownloadFailureText(r, 0); };
+  }
+  // The program's own update (YES to the welcome page's offer), downloaded
+  // into the data folder's update folder.
+  void DownloadTheProgramsUpdate() {
+    const std::string installer = "OrvalisDeviceManager-1.5.tar.gz";
+    m_server.SetBody("x64/Software", "OrvalisDeviceManagerForWindows:v1.5:" + installer + "\n");
+    AnswerLate(installer, testsupport::MakeTarGz("OrvalisDeviceManager-1.5/odm", std::string(3000, 'o')));
+    CDialogDeviceSelection& welcome = Dlg().m_dlgDeviceSelection;
+    welcome.m_bUpdateChecked = 0;
+    Dlg().GoToWelcomePage();
+    ASSERT_TRUE(testsupport::RunAppUpdateCheck(Dlg()));
+    m_target = installer;
+    StallUnderTheDownload(installer, welcome.AppDownload());
+    m_failed = [](const FileDownloadResult& r) { return UpdateDownloadFailureText(r, 0); };
+  }
+
+  // Once the share answers, what the window left ends by itself, and
+  // nothing of the download is left in the data folder: no file of its
+  // name, none being made.
+  void ExpectNothingOfTheDownloadOnceTheShareAnswers() {
+    ASSERT_TRUE(m_share.Normal());
+    EXPECT_TRUE(platform::LeftWork::WaitUntilNone(Clock::now() + testsupport::kLeftWorkFailSafe));
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Img())) {
+      EXPECT_EQ(entry.path().filename().string().find(m_target), std::string::npos) << entry.path();
+    }
+  }
+
+  // --- the update's end ---
+
+  // An engine update of the headset from a file outside the data folder,
+  // the share stalling as the firmware begins to move (then() runs then):
+  // the job to its end.
+  void UpdateWithTheShareStoppingAsTheFirmwareMoves(const std::function<void()>& then = {}) {
+    UpdateTheHeadsetStallingAt([this] { return Page().m_dfu.HasStartedDownload(); }, then);
+  }
+  // An engine update of the headset from a file outside the data folder,
+  // the share stalling at the first of the window's file works for which
+  // ready says so (then() runs then): the job to its end.
+  void UpdateTheHeadsetStallingAt(std::function<bool()> ready, std::function<void()> then) {
+    m_pHeadset = AddHeadsetAndReachItsPage(kModel);
+    RunServerCheck();
+    const fs::path chosen = m_fixture.Data().File("chosen.img");
+    testsupport::WriteFile(chosen, DfuFileFor(kModel, kModel));
+    m_chooser.m_open = chosen.string();
+    Page().OnBnClickedBrowse();
+    StallAtTheFileWork(std::move(ready), std::move(then));
+    Dlg().OnBnClickedAction();
+    RunUntilTheJobEnds();
+  }
+  // The same for the camera, whose own image goes to its card once its
+  // Bluetooth firmware has moved: the share stalls as that image is copied
+  // (the second file work since the firmware began to move: the first
+  // removed the records of keys; the engine meanwhile reads the Bluetooth
+  // image the update made in the data folder).
+  void UpdateTheCameraWithTheShareStoppingAsTheFirmwareMoves(const std::function<void()>& then) {
+    fs::path card;
+    ASSERT_NO_FATAL_FAILURE(ReachTheCamerasPage(card));
+    RunServerCheck();
+    testsupport::PackageBuilder b;
+    b.Model(kCamera).AddPart(0, 1, DfuFileFor(kCamera, kCamera)).AddPart(0, 2, testsupport::PatternBytes(3000, 5));
+    const fs::path chosen = m_fixture.Data().File("camera.img");
+    testsupport::WriteFile(chosen, b.Build().bytes);
+    m_chooser.m_open = chosen.string();
+    Page().OnBnClickedBrowse();
+    int nSinceMoved = 0;
+    StallAtTheFileWork([this, &nSinceMoved] { return Page().m_dfu.HasStartedDownload() && ++nSinceMoved == 2; },
+                       then);
+    Dlg().OnBnClickedAction();
+    RunUntilTheJobEnds();
+    Dlg().SetFileWorkObserver(nullptr);
+    m_cardImage = card / "dorvex_100.bin";
+  }
+
+  // --- the pages' works on a file ---
+  // Each runs its page's work to its end, the share stopping and the window
+  // closed (X) as the work begins; then what was said of it.
+
+  // The diagnostic report, saved into the data folder: nothing known of it
+  // is said on the standard error, where the close says what it could not
+  // do; no box.
+  void SaveTheReport() {
+    StallAtTheFileWork([] { return true; }, [this] { PostClose(Close::kX); });
+    Dlg().SaveDiagnosticLog(Shared() / "report.txt");
+  }
+  void ExpectTheReportNotKnown(const WindowEnded& ended) {
+    EXPECT_NE(ended.said.find("The Orvalis Device Manager closed before its diagnostic log was written as " +
+                              (Shared() / "report.txt").string() + ": whether it is saved is not known.\n"),
+              std::string::npos)
+        << ended.said;
+    EXPECT_TRUE(m_answers.m_boxes.empty()) << m_answers.m_boxes.front();
+  }
+  // The restore page's archive: the backup cannot be used.
+  void LoadTheRestoresArchive() {
+    CDeviceProfile profile = testsupport::ArchivedSettings(kModel, 3, 8);
+    ASSERT_TRUE(WriteSettingsArchive(Img() / "Korvan.ovmgrarch", profile, 1356107756));
+    m_calls.Mark();  // (the test's own write)
+    ReachRestorePageOf(kModel);
+    StallAtTheFileWork([] { return true; }, [this] { PostClose(Close::kX); });
+    EXPECT_TRUE(testsupport::RunRestoreLoad(Dlg()));
+  }
+  void ExpectTheBackupNotUsable(const WindowEnded& ended) {
+    EXPECT_EQ(ended.status,
+              WhileTheCloseWaits(JoinSentences(GetStrOperationFailed(4, kModel, 0), GetStrNoBackupFirmware(0), 0)));
+    EXPECT_EQ(ended.said.find("failed"), std::string::npos) << ended.said;
+  }
+  // The update page's first look at a package chosen in the data folder:
+  // the update gives up for the close, nothing sent.
+  void CheckThePackage() {
+    m_pHeadset = AddHeadsetAndReachItsPage(kModel);
+    RunServerCheck();
+    testsupport::WriteFile(Img() / "chosen.img", DfuFileFor(kModel, kModel));
+    m_chooser.m_open = (Shared() / "chosen.img").string();
+    Page().OnBnClickedBrowse();
+    StallAtTheFileWork([] { return true; }, [this] { PostClose(Close::kX); });
+    Dlg().OnBnClickedAction();
+    RunUntilTheJobEnds();
+  }
+  void ExpectTheUpdateGivenUp(const WindowEnded& ended) {
+    EXPECT_EQ(ended.status, WhileTheCloseWaits(GivenUpText()));
+    ExpectNothingSent(ended);
+  }
+  // (A worker gives up at once: the close says no wait.)
+  void ExpectTheWorkersUpdateGivenUp(const WindowEnded& ended) {
+    EXPECT_EQ(ended.status, GivenUpText());
+    ExpectNothingSent(ended);
+  }
+  std::string GivenUpText() { return UpdateFailureText(3, Dlg().m_nUsbStatus, GetStrCannotUpdate, {}, 0); }
+  void ExpectNothingSent(const WindowEnded& ended) {
+    EXPECT_EQ(ended.said.find("failed"), std::string::npos) << ended.said;
+    EXPECT_TRUE(m_answers.m_boxes.empty()) << m_answers.m_boxes.front();
+    if (m_pHeadset) {
+      EXPECT_TRUE(m_pHeadset->ReceivedImage().empty());
+    }
+    if (m_transfer) {
+      EXPECT_EQ(m_transfer->Requests(sim::SimTransferStep::kBegin), 0);
+    }
+  }
+  // The settings archived before an engine update: given up, no box.
+  void ArchiveBeforeTheEngine() {
+    UpdateTheHeadsetStallingAt([this] { return Page().m_job.m_nStep == FWSTEP_CHECKING; },
+                               [this] { PostClose(Close::kX); });
+  }
+  // The settings a worker archives before a HID update (a wait off the
+  // window's thread): given up, nothing sent.
+  void ArchiveBeforeAHidUpdate() {
+    constexpr int kHidModel = 0x6010;
+    AddDevice(kHidModel, {1, 2}, {2, 0});
+    ShowUpdatePageAsRecognised(kHidModel);
+    RunServerCheck();
+    Browse(m_package);
+    platform::FileWaits waits = Dlg().FileWaits();
+    waits.SetOnRunForTests([this] {
+      if (m_bStalled) return;
+      m_bStalled = m_share.Stall();
+      PostClose(Close::kX);
+    });
+    Dlg().OnBnClickedAction();
+    RunUntilTheJobEnds();
+    waits.SetOnRunForTests(nullptr);
+  }
+  // The program's update folder, found as its download begins: the file
+  // cannot be written.
+  void FindTheUpdateFolder() {
+    m_server.SetBody("x64/Software", "OrvalisDeviceManagerForWindows:v1.5:OrvalisDeviceManager-1.5.tar.gz\n");
+    Dlg().m_dlgDeviceSelection.m_bUpdateChecked = 0;
+    Dlg().GoToWelcomePage();
+    StallAtTheFileWork([] { return true; }, [this] { PostClose(Close::kX); });
+    EXPECT_TRUE(testsupport::RunAppUpdateCheck(Dlg()));
+  }
+  void ExpectTheUpdateFileNotWritten(const WindowEnded& ended) {
+    FileDownloadResult cannotWrite;
+    cannotWrite.outcome = DownloadOutcome::kCannotWrite;
+    EXPECT_EQ(ended.status, WhileTheCloseWaits(UpdateDownloadFailureText(cannotWrite, 0)));
+    EXPECT_EQ(m_server.RequestCount("OrvalisDeviceManager-1.5.tar.gz"), 0);
+  }
+
+ protected:
+  std::unique_ptr<CCloseOnSignals> m_closer;
+  bool m_bStalled = false;
+  const CServerWork* m_pDownload = nullptr;
+  std::string m_target;  // the download's file name
+  std::function<std::string(const FileDownloadResult&)> m_failed;  // what its page says of its failure
+  std::shared_ptr<sim::SimBlueCoreDevice> m_pHeadset;
+  fs::path m_cardImage;
+};
+
+// A download, into the data folder on the share, as its page starts it.
+struct DownloadCase {
+  const char* name;
+  void (ClosesOnAShare::*start)();
+};
+
+const DownloadCase kDownloads[] = {
+    {"Firmware", &ClosesOnAShare::DownloadTheFirmware},
+    {"Backup", &ClosesOnAShare::DownloadTheBackup},
+    {"ProgramsUpdate", &ClosesOnAShare::DownloadTheProgramsUpdate},
+};
+
+void PrintTo(const DownloadCase& c, std::ostream* os) { *os << c.name; }
+
+class CloseDuringADownload : public ClosesOnAShare,
+                             public ::testing::WithParamInterface<std::tuple<DownloadCase, Close>> {};
+
+// A close while the download's thread is held in a call on its file (the
+// share stopped answering): the window ends at once, without waiting for
+// that thread, and says nothing of the download; once the share answers,
+// the thread ends by itself and leaves nothing.
+TEST_P(CloseDuringADownload, EndsTheWindowAtOnceLeavingItsThreadToTheShare) {
+  const auto& [download, how] = GetParam();
+  (this->*download.start)();
+  if (HasFatalFailure()) return;
+  const std::size_t nBoxes = m_answers.m_boxes.size();
+  const std::string status = Status();
+  EndWatch watch(Dlg(), m_share);
+  PostClose(how);
+  const WindowEnded ended = watch.Ended();
+  EXPECT_TRUE(ended.bHidden) << "still open: " << Status();
+  EXPECT_FALSE(ended.bLetGo) << "the window's thread waited for the download's, which the share held";
+  EXPECT_LT(ended.nLongestMs, kHeldAtMostMs);
+  EXPECT_EQ(ended.status, status) << "the close said something of the download";
+  EXPECT_EQ(m_answers.m_boxes.size(), nBoxes) << "a box after the close";
+  ExpectNothingOfTheDownloadOnceTheShareAnswers();
+  ExpectNoWindowCalls();
+}
+
+INSTANTIATE_TEST_SUITE_P(Downloads, CloseDuringADownload,
+                         ::testing::Combine(::testing::ValuesIn(kDownloads),
+                                            ::testing::Values(Close::kX, Close::kSigterm)),
+                         [](const ::testing::TestParamInfo<std::tuple<DownloadCase, Close>>& info) {
+                           return std::string(std::get<0>(info.param).name) + NameOf(std::get<1>(info.param));
+                         });
+
+class BoundOfADownload : public ClosesOnAShare, public ::testing::WithParamInterface<DownloadCase> {};
+
+// A download whose file does not answer fails within the bound of a call
+// on its file, saying that the file cannot be written, the window
+// answering meanwhile; its thread, left to the share, leaves nothing once
+// the share answers.
+TEST_P(BoundOfADownload, FailsWithinItsBoundSayingTheFileCannotBeWritten) {
+  Dlg().SetFileWorkBoundForTests(kFileWaitForTests);
+  (this->*GetParam().start)();
+  if (HasFatalFailure()) return;
+  const Clock::time_point start = Clock::now();
+  WindowPulse pulse(&m_share);
+  EXPECT_TRUE(Pump([&] { return !m_pDownload->IsRunning(); })) << "the download did not end";
+  const Clock::duration took = Clock::now() - start;
+  pulse.Stop();
+  EXPECT_FALSE(pulse.LetGo()) << "the window was held by the share, or the download did not end";
+  EXPECT_LT(pulse.LongestMs(), kHeldAtMostMs);
+  EXPECT_GE(took, kFileWaitForTests - kAnswerHeld) << "the wait ended before its bound";
+  FileDownloadResult cannotWrite;
+  cannotWrite.outcome = DownloadOutcome::kCannotWrite;
+  EXPECT_EQ(Status(), m_failed(cannotWrite));
+  EXPECT_EQ(Dlg().m_bBusy, 0);
+  ExpectNothingOfTheDownloadOnceTheShareAnswers();
+  ExpectNoWindowCalls();
+}
+
+INSTANTIATE_TEST_SUITE_P(Downloads, BoundOfADownload, ::testing::ValuesIn(kDownloads),
+                         [](const ::testing::TestParamInfo<DownloadCase>& info) { return info.param.name; });
+
+// The share stops answering as the firmware begins to move: the records of
+// keys to put back are neither removed nor read (the identification after
+// the update reads the unit's), each within the bound, the window answering
+// meanwhile; the update ends saying that the firmware moved, and below it
+// that the list of settings to put back is read again at the next
+// identification.
+TEST_F(ClosesOnAShare, AnUpdatesEndWhileTheShareIsStoppedEndsWithinItsBoundsSayingWhatWasDone) {
+  Dlg().SetFileWorkBoundForTests(kFileWaitForTests);
+  std::unique_ptr<WindowPulse> pulse;
+  Clock::time_point stalledAt{};
+  UpdateWithTheShareStoppingAsTheFirmwareMoves([&] {
+    stalledAt = Clock::now();
+    pulse = std::make_unique<WindowPulse>(&m_share);
+  });
+  ASSERT_TRUE(pulse) << "the share did not stall as the firmware moved: " << Status();
+  const Clock::duration took = Clock::now() - stalledAt;
+  pulse->Stop();
+  EXPECT_FALSE(pulse->LetGo()) << "the window was held by the share, or a wait did not end";
+  EXPECT_LT(pulse->LongestMs(), kHeldAtMostMs);
+  EXPECT_GE(took, kFileWaitForTests) << "the waits ended before their bound";
+  EXPECT_EQ(m_pHeadset->Manifests(), 1);
+  EXPECT_EQ(Status(), CloseLineAboveNotes(GetStrOperationSucceeded(3, kModel, 0), 0) + "\n" +
+                          GetStrRecordsNotReached(0));
+  ExpectNoWindowCalls();
+}
+
+// An update's end, the share stopping as the firmware begins to move.
+struct UpdateEndCase {
+  const char* name;
+  bool bCamera;
+};
+
+void PrintTo(const UpdateEndCase& c, std::ostream* os) { *os << c.name; }
+
+class CloseDuringAnUpdatesEnd : public ClosesOnAShare,
+                                public ::testing::WithParamInterface<std::tuple<UpdateEndCase, Close>> {};
+
+// A close as the firmware begins to move, the share stopping then: the
+// update goes on on the device, no wait for the share holds its end (the
+// records of keys, the camera's image for its card), and the window ends
+// once the update has, its bound of 30 s never reached. What it says: the
+// firmware moved, the list of settings to put back read again at the next
+// identification; the camera's image not copied is a failure said on the
+// standard error, which does not keep the window the user closed.
+TEST_P(CloseDuringAnUpdatesEnd, EndsTheWindowOnceTheUpdateHasEndedSayingWhatWasDone) {
+  const auto& [update, how] = GetParam();
+  std::unique_ptr<EndWatch> watch;
+  const auto closeAtTheStall = [&] {
+    watch = std::make_unique<EndWatch>(Dlg(), m_share);
+    PostClose(how);
+  };
+  if (update.bCamera) {
+    UpdateTheCameraWithTheShareStoppingAsTheFirmwareMoves(closeAtTheStall);
+  } else {
+    UpdateWithTheShareStoppingAsTheFirmwareMoves(closeAtTheStall);
+  }
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(watch) << "the share did not stall as the firmware moved: " << Status();
+  const WindowEnded ended = watch->Ended();
+  EXPECT_TRUE(ended.bHidden) << "still open: " << Status();
+  EXPECT_FALSE(ended.bLetGo) << "the window was held by the share, or a wait did not end";
+  EXPECT_LT(ended.nLongestMs, kHeldAtMostMs);
+  const std::string failure =
+      UpdateFailureText(3, kCamera, GetStrCameraUpdateFailed, "[9][11]", LANG_ENGLISH);
+  if (update.bCamera) {
+    EXPECT_FALSE(fs::exists(m_cardImage)) << "the card's image was copied";
+    // (The session's end no longer waits once the update has failed.)
+    const std::string status = CloseLineAboveNotes(failure, 0) + "\n" + GetStrRecordsNotReached(0);
+    EXPECT_EQ(ended.status, how == Close::kX ? WhileTheCloseWaits(status) : status);
+    const std::string line = how == Close::kX
+                                 ? "The Orvalis Device Manager closed as asked; the operation it waited for failed: "
+                                 : "The Orvalis Device Manager closed at the session's end; the operation it waited "
+                                   "for failed: ";
+    EXPECT_NE(ended.said.find(line + CloseLineAboveNotes(failure, LANG_ENGLISH) + " " +
+                              GetStrRecordsNotReached(LANG_ENGLISH) + "\n"),
+              std::string::npos)
+        << ended.said;
+  } else {
+    EXPECT_EQ(m_pHeadset->Manifests(), 1);
+    EXPECT_EQ(ended.status, WhileTheCloseWaits(CloseLineAboveNotes(GetStrOperationSucceeded(3, kModel, 0), 0) +
+                                               "\n" + GetStrRecordsNotReached(0)));
+    EXPECT_EQ(ended.said.find("failed"), std::string::npos) << ended.said;
+  }
+  ExpectNoWindowCalls();
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateEnds, CloseDuringAnUpdatesEnd,
+                         ::testing::Combine(::testing::Values(UpdateEndCase{"Headset", false},
+                                                              UpdateEndCase{"CamerasCard", true}),
+                                            ::testing::Values(Close::kX, Close::kSigterm)),
+                         [](const ::testing::TestParamInfo<std::tuple<UpdateEndCase, Close>>& info) {
+                           return std::string(std::get<0>(info.param).name) + NameOf(std::get<1>(info.param));
+                         });
+
+// One of the pages' works on a file of the data folder, and what the
+// window says once a close has ended it.
+struct FileWorkCase {
+  const char* name;
+  void (ClosesOnAShare::*run)();
+  void (ClosesOnAShare::*expect)(const WindowEnded& ended);
+};
+
+void PrintTo(const FileWorkCase& c, std::ostream* os) { *os << c.name; }
+
+const FileWorkCase kFileWorks[] = {
+    {"Report", &ClosesOnAShare::SaveTheReport, &ClosesOnAShare::ExpectTheReportNotKnown},
+    {"RestoresArchive", &ClosesOnAShare::LoadTheRestoresArchive, &ClosesOnAShare::ExpectTheBackupNotUsable},
+    {"PackageCheck", &ClosesOnAShare::CheckThePackage, &ClosesOnAShare::ExpectTheUpdateGivenUp},
+    {"ArchiveBeforeTheEngine", &ClosesOnAShare::ArchiveBeforeTheEngine, &ClosesOnAShare::ExpectTheUpdateGivenUp},
+    {"WorkersArchive", &ClosesOnAShare::ArchiveBeforeAHidUpdate, &ClosesOnAShare::ExpectTheWorkersUpdateGivenUp},
+    {"UpdateFolder", &ClosesOnAShare::FindTheUpdateFolder, &ClosesOnAShare::ExpectTheUpdateFileNotWritten},
+};
+
+class CloseDuringAFileWork : public ClosesOnAShare, public ::testing::WithParamInterface<FileWorkCase> {};
+
+// The X as a page's work on a file of the data folder begins, the share
+// stopping then: the wait for the work ends at once, its bound of 30 s
+// never reached, the window answering meanwhile, and the window ends
+// (the user closes once); what the work could not do is said.
+TEST_P(CloseDuringAFileWork, EndsTheWindowAtOnceSayingWhatWasNotDone) {
+  EndWatch watch(Dlg(), m_share);
+  (this->*GetParam().run)();
+  if (HasFatalFailure()) return;
+  const WindowEnded ended = watch.Ended();
+  EXPECT_TRUE(m_bStalled) << "the share did not stall";
+  EXPECT_TRUE(ended.bHidden) << "still open: " << Status();
+  EXPECT_FALSE(ended.bLetGo) << "the window was held by the share, or a wait did not end";
+  EXPECT_LT(ended.nLongestMs, kHeldAtMostMs);
+  (this->*GetParam().expect)(ended);
+  ExpectNoWindowCalls();
+}
+
+INSTANTIATE_TEST_SUITE_P(FileWorks, CloseDuringAFileWork, ::testing::ValuesIn(kFileWorks),
+                         [](const ::testing::TestParamInfo<FileWorkCase>& info) { return info.param.name; });
 
 // The program's own update, downloaded into the data folder's update folder,
 // found there off the window's thread.

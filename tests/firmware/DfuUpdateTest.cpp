@@ -671,6 +671,29 @@ TEST_F(EngineChecks, IdentityIsReadBeforeAnyKeyIsWritten) {
   EXPECT_EQ(CheckEnginePresence(0x2010, 0x2010), EnginePresence::kNotTheDevice) << "the device on USB is a 0x5310";
 }
 
+// The two-device unit's devices are each its own: one that offers no
+// connection (in firmware-management mode) is the unit's only at the place
+// where the unit's device was, so that another unit's lone device, there
+// while the unit's second is away, does not pass for it.
+TEST_F(EngineChecks, ADeviceThatCannotBeAskedIsThePairsOnlyAtItsPlace) {
+  for (const bool bOwnSecond : {true, false}) {
+    SCOPED_TRACE(bOwnSecond ? "its own second" : "another unit's device");
+    sim::SimBus pair;
+    auto first = pair.AddBlueCoreDevice(0x5310);
+    auto second = pair.AddBlueCoreDevice(0xD310);
+    first->SetPlace("1-1");
+    second->SetPlace(bOwnSecond ? "1-2" : "1-5");
+    second->SetConnectable(false);
+    UnitIdentity unit = UnitIdentity::Of(
+        0x5310, FormatPsAddress(sim::SimUnitAddress(0)) + " _ " + FormatPsAddress(sim::SimUnitAddress(1)));
+    unit.places = {"1-1", "1-2"};
+    platform::ScopedLayers layers(pair.Layers());
+    const StoreIdentityCheck check = CheckStoreIdentity(0x5310, Recognised(0x5310, 4, 2), unit);
+    EXPECT_EQ(check.result, bOwnSecond ? StoreIdentity::kSame : StoreIdentity::kOtherUnit);
+    EXPECT_TRUE(first->Writes().empty());
+  }
+}
+
 // What the update writes before its firmware moves goes back as it was, on
 // the device it was written to, the last write first; only where the key
 // still holds what was written. A version key the device does not hold is

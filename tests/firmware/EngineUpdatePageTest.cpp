@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QProgressBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -45,6 +46,8 @@
 #include "support/BusyWindow.h"
 #include "support/HeldAnswer.h"
 #include "support/UpdateWindowTest.h"
+#include "support/sim/SimCallWatch.h"
+#include "support/sim/SimLink.h"
 #include "support/sim/SimSwitchedHeadset.h"
 #include "support/sim/SimUsbChip.h"
 #include "firmware/FirmwareTexts.h"
@@ -256,6 +259,43 @@ TEST_F(EngineUpdate, UpdatesTheHeadsetAndIdentifiesItsNewFirmware) {
   EXPECT_EQ(Version(), "4.3") << "identified again";
   EXPECT_EQ(m_answers.m_boxes, std::vector<std::string>{GetStrRepairNotice(0)});
   EXPECT_EQ(Page().m_dfu.m_nActiveEngine, 0) << "the engine is released";
+}
+
+// The job's end ends the engine's session, which waits for the session's
+// activity - here the device still restarting on the engine's thread after
+// its manifest, the wait for it over: that wait is made off the window's
+// thread, which turns its loop meanwhile (the window's fixture fails the
+// test where the window's thread ends a session whose activity may still
+// be with the device).
+TEST_F(EngineUpdate, TheSessionEndsOffTheWindowsThread) {
+  auto headset = AddHeadset(kModel);
+  // The device's restart after its image is the one wait of its link of
+  // two seconds or more.
+  auto restart = std::make_shared<testsupport::HoldingLinkClock>();
+  restart->HoldOnlyFrom(2000);
+  restart->Hold();
+  headset->SetLinkModel(sim::kFullSpeedPacketBytes, sim::kFullSpeedFrameMs, restart);
+  ReachUpdatePage(kModel);
+  int nTicksWhileEnding = 0;
+  QTimer ticker;
+  ticker.setInterval(0);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const bool bEnding = Page().m_job.m_bFinished == 1 && Page().m_dfu.m_nActiveEngine == 0;
+    if (bEnding && restart->IsHeld() && ++nTicksWhileEnding >= 3) restart->Release();
+  });
+  ticker.start();
+  RunServerCheck();
+  Browse(DfuFileFor(kModel, kModel));
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg()));
+  ticker.stop();
+  restart->Release();
+  EXPECT_FALSE(restart->ReleasedByFailSafe()) << "the window's thread waited for the session's end";
+  EXPECT_GE(nTicksWhileEnding, 3);
+  EXPECT_EQ(headset->Manifests(), 1);
+  EXPECT_EQ(Status().rfind("Failed to update firmware", 0), 0u) << Status();
+  EXPECT_EQ(Page().m_dfu.m_nActiveEngine, 0) << "the engine is released";
+  EXPECT_EQ(Dlg().m_bBusy, 0);
 }
 
 TEST_F(EngineUpdate, RestoresTheBackupAndWritesTheArchivedSettingsBack) {
@@ -1197,7 +1237,12 @@ TEST_P(EngineUpdateFromThreeTwo, ShowsTheVersionThePartsReadAndStaysUsable) {
   target.pDevice = &Dlg().m_deviceProfile;
   target.pEdited = &edited;
   headset->ClearLog();
-  EXPECT_EQ(WriteToDevice(DeviceWriteKind::kSettings, target), DeviceWriteResult::kWritten);
+  {
+    // The test writes to the unit itself, on its own thread (no route of
+    // the window).
+    const sim::ScopedOwnQuestions own;
+    EXPECT_EQ(WriteToDevice(DeviceWriteKind::kSettings, target), DeviceWriteResult::kWritten);
+  }
   EXPECT_FALSE(headset->Writes().empty());
 }
 

@@ -27,8 +27,10 @@
 #include "settings/ui/DialogDeviceSetting.h"
 #include "settings/ui/SettingsPages.h"
 #include "support/HeldAnswer.h"
+#include "support/UnitsOnTheBus.h"
 #include "support/UpdateWindowTest.h"
 #include "support/sim/SimBlueCore.h"
+#include "support/sim/SimCallWatch.h"
 #include "support/sim/SimModelParams.h"
 #include "support/sim/SimControlTransfer.h"
 #include "support/sim/SimFirmware.h"
@@ -229,6 +231,7 @@ class UnitLinkTest : public testsupport::UpdatePageWindowTest {
       case Unit::kHidParts:
       case Unit::kHidImage: {
         AddDevice(nModel, {1, 2}, {2, 0});
+        m_hid->State().hardwareRevision = m_nRevision;
         if (unit == Unit::kHidImage) {
           m_transfer->SetForm({true, true});
           m_transfer->ExpectParts({{0, m_part1}});
@@ -320,7 +323,16 @@ class UnitLinkTest : public testsupport::UpdatePageWindowTest {
     EXPECT_EQ(Status().find(GetStrNotRecognizedDevice(LANG_ENGLISH)), std::string::npos) << Status();
   }
 
+  // The test itself asks the unit its version through the interface the
+  // window holds (on the test's own thread: no route of the window).
+  std::optional<FirmwareVersion> AskThroughTheWindowsInterface(int nModel) {
+    const sim::ScopedOwnQuestions own;
+    return QueryHidFirmwareVersion(Dlg().m_hHidDevice, nModel);
+  }
+
   std::unique_ptr<LinkUnit> m_unit;
+  // The hardware revision the unit's first interface tells (HID routes).
+  uint8_t m_nRevision = 0;
   // The unit's HID interfaces (a unit of two: both), on the HID routes.
   std::vector<std::shared_ptr<sim::SimHidDevice>> m_interfaces;
 };
@@ -352,7 +364,7 @@ TEST_P(FailedUpdateLink, TheWindowsInterfaceAnswersAsTheUnit) {
   const LinkCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(Plug(c));
   ASSERT_NO_FATAL_FAILURE(FailTheUpdate(c));
-  const std::optional<FirmwareVersion> version = QueryHidFirmwareVersion(Dlg().m_hHidDevice, c.nModel);
+  const std::optional<FirmwareVersion> version = AskThroughTheWindowsInterface(c.nModel);
   ASSERT_TRUE(version.has_value()) << "the window's interface does not reach the unit";
   EXPECT_EQ((*version)[0], MajorAfter(c.ending));
   EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, MajorAfter(c.ending));
@@ -417,7 +429,7 @@ TEST_F(FailedUpdateLinkHeld, TheLinkIsMadeOffTheWindowsThread) {
   EXPECT_EQ(shownWhileHeld, c.failure);
   EXPECT_EQ(Status(), c.failure);
   EXPECT_EQ(Dlg().m_bBusy, 0);
-  EXPECT_TRUE(QueryHidFirmwareVersion(Dlg().m_hHidDevice, c.nModel).has_value());
+  EXPECT_TRUE(AskThroughTheWindowsInterface(c.nModel).has_value());
 }
 
 // A device that answers with another firmware than the one identified,
@@ -512,6 +524,7 @@ class SilentUnitLink : public UnitLinkTest, public ::testing::WithParamInterface
  protected:
   void SetUp() override {
     UnitLinkTest::SetUp();
+    m_nRevision = 5;
     ASSERT_NO_FATAL_FAILURE(Plug(GetParam(), Unit::kHidParts));
     ASSERT_EQ(m_interfaces.size(), 2u);
   }
@@ -530,6 +543,9 @@ class SilentUnitLink : public UnitLinkTest, public ::testing::WithParamInterface
     for (const auto& device : m_interfaces) n += device->ElapsedMs();
     return n;
   }
+
+  // The unit as a recognition of its own interfaces finds it.
+  testsupport::BusUnit m_busUnit;
 
   void ExpectOneUnansweredQuestion(long long nSilentFrom) {
     ASSERT_GE(nSilentFrom, 0) << "the firmware never moved: " << Status();
@@ -574,6 +590,35 @@ TEST_P(SilentUnitLink, TheLinksOwnUnansweredQuestionIsItsLast) {
   ASSERT_NO_FATAL_FAILURE(Update());
   m_hid->SetFaultPlan(nullptr);
   ExpectOneUnansweredQuestion(nSilentFrom);
+}
+
+// A unit that stops answering the moment the update links to it leaves
+// that link's question unanswered and is asked nothing more: not by the
+// job, not by the link made after it, and not by the window, whose header
+// shows the revision the unit's identification read (the window's fixture
+// fails the test where the window's thread asks the unit anything).
+TEST_P(SilentUnitLink, ThatFallsSilentAsTheUpdateLinksToItIsAskedNothingMore) {
+  // Recognised with its interfaces open and its address told.
+  m_busUnit.interfaces = m_interfaces;
+  auto path = std::make_unique<testsupport::UnitsChipPath>(GetParam(),
+                                                           std::vector<const testsupport::BusUnit*>{&m_busUnit});
+  path->m_bOpensInterfaces = true;
+  Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::move(path));
+  Dlg().GoToRecognitionPage(true, nullptr, 0);
+  Dlg().OnBnClickedNext();
+  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  RunServerCheck();
+  Download(m_fixture.Data().File("saved.img"));
+  const bool bRevision = GetParam() == 0x4210;
+  EXPECT_EQ(Dlg().GetHardwareRevision(), bRevision ? 5 : 0) << "read with its identification";
+
+  for (const auto& device : m_interfaces) device->FallSilentAfter(0);
+  ASSERT_NO_FATAL_FAILURE(Update());
+  for (int i = 0; i < 3; ++i) Dlg().UpdateUI();
+  EXPECT_EQ(Unanswered(), 1) << Status();
+  EXPECT_EQ(Status(), "Failed to update firmware. " + GetStrDeviceNotAnswering(LANG_ENGLISH) + ".");
+  EXPECT_EQ(Dlg().m_bRecognized, 1);
+  EXPECT_EQ(Dlg().GetHardwareRevision(), bRevision ? 5 : 0) << "the revision kept of the unit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, SilentUnitLink, ::testing::Values(0x4210, 0x4310),

@@ -1135,6 +1135,19 @@ std::string WithTheDeviceGone(std::string text) {
   return text;
 }
 
+// The failure line of a path's text where the device answers the begin of
+// its firmware (or of an image or part) with a refusal: it is to be switched
+// off and on, the code kept.
+std::string WithTheBeginRefused(std::string text, const SweepStep& step, Fault fault) {
+  const std::string_view unreached = ". Cannot get status";
+  const std::size_t at = text.find(unreached);
+  if (step.name.ends_with("Begin") && fault == Fault::kWrongAck && at != std::string::npos) {
+    text.replace(at, unreached.size(),
+                 ". The device refused to start receiving the firmware. Switch it off and on and try again");
+  }
+  return text;
+}
+
 // HidUpdateThread: a step code after each failure of the transfer.
 std::string HidCheckedFailure(int nStep, Fault fault) {
   static const char* const kCodes[] = {"", "[9][1]", "[9][2]", "[9][7]", "[9][3]"};
@@ -1372,7 +1385,7 @@ TEST_P(FaultSweepCase, EndsAsAFailureAndTheNextUpdateSucceeds) {
 
   ASSERT_NO_FATAL_FAILURE(Update());
   const bool bGone = UnitLeavesTheBus(c);
-  const std::string text = path.failureText(c.nStep, c.fault);
+  const std::string text = WithTheBeginRefused(path.failureText(c.nStep, c.fault), step, c.fault);
   EXPECT_EQ(Status(), bGone ? WithTheDeviceGone(text) : text);
   EXPECT_EQ(Dlg().m_bStatusOk, 0);
   CDialogFirmwareUpdate& page = Dlg().m_dlgFirmwareUpdate;

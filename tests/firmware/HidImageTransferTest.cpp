@@ -319,6 +319,7 @@ struct TwoStageFault {
   const char* name;
   std::function<void(TwoStageTransferTest&)> inject;
   const char* code;
+  bool bBeginRefused = false;  // the fault: the device refuses a begin
 };
 
 class TwoStageFaultTest : public TwoStageTransferTest, public ::testing::WithParamInterface<TwoStageFault> {};
@@ -326,7 +327,7 @@ class TwoStageFaultTest : public TwoStageTransferTest, public ::testing::WithPar
 TEST_P(TwoStageFaultTest, EndsAsAFailureWithTheStepCode) {
   GetParam().inject(*this);
   Run(HidUpdateThreadQm);
-  ExpectNoStatus(GetParam().code);
+  ExpectStepFailure(GetParam().bBeginRefused, GetParam().code);
   EXPECT_EQ(m_aux->OpenHandles(), 0);
 }
 
@@ -341,7 +342,7 @@ const TwoStageFault kTwoStageFaults[] = {
      "[7][qm]"},
     {"AuxiliaryBeginRefused",
      [](TwoStageTransferTest& t) { t.m_auxTransfer->FailAt(SimTransferStep::kBegin, 0, SimTransferFault::kWrongAck); },
-     "[8][qm]"},
+     "[8][qm]", true},
     {"AuxiliaryChunkNotSent",
      [](TwoStageTransferTest& t) {
        t.m_auxTransfer->FailAt(SimTransferStep::kData, 2, SimTransferFault::kWriteRefused);

@@ -314,6 +314,7 @@ struct LanguageFault {
   const char* name;
   std::function<void(LanguageTransferTest&)> inject;
   const char* code;
+  bool bBeginRefused = false;  // the fault: the device refuses a begin
 };
 
 class LanguageFaultTest : public LanguageTransferTest, public ::testing::WithParamInterface<LanguageFault> {};
@@ -322,7 +323,7 @@ TEST_P(LanguageFaultTest, EndsAsAFailureWithTheStepCode) {
   WriteParts();
   GetParam().inject(*this);
   Run(HidUpdateThreadLanguage);
-  ExpectNoStatus(GetParam().code);
+  ExpectStepFailure(GetParam().bBeginRefused, GetParam().code);
   EXPECT_TRUE(m_promptLanguages.empty());
   EXPECT_EQ(m_aux->OpenHandles(), 0);
 }
@@ -337,7 +338,7 @@ const LanguageFault kLanguageFaults[] = {
      [](LanguageTransferTest& t) { t.m_device->InjectFaultOn(HIDCMD_AUX_ATTACH, -1, {F::NoReply, 0}); }, "[6]"},
     {"ChipNeverOpens",
      [](LanguageTransferTest& t) { t.m_aux->SetOpenError(platform::HidOpenError::PermissionDenied); }, "[7]"},
-    {"BeginRefused", [](LanguageTransferTest& t) { OnAux(t, HIDCMD_PART_BEGIN, F::WrongStatus); }, "[8]"},
+    {"BeginRefused", [](LanguageTransferTest& t) { OnAux(t, HIDCMD_PART_BEGIN, F::WrongStatus); }, "[8]", true},
     {"PlainChunkNotSent",
      [](LanguageTransferTest& t) {
        Plain(t);
@@ -360,7 +361,7 @@ const LanguageFault kLanguageFaults[] = {
     {"ChipNotBack", [](LanguageTransferTest& t) { t.m_chip->StayAwayAfterRestart(); }, "[14]"},
     {"MainBeginRefused",
      [](LanguageTransferTest& t) { t.m_transfer->FailAt(sim::SimTransferStep::kBegin, 1, sim::SimTransferFault::kWrongAck); },
-     "[0]"},
+     "[0]", true},
     {"MainChunkNotSent",
      [](LanguageTransferTest& t) {
        t.m_transfer->FailAt(sim::SimTransferStep::kData, 1, sim::SimTransferFault::kWriteRefused);

@@ -128,7 +128,7 @@ TEST_P(HidPartTransferFaultTest, EndsAsAFailureWithTheStepCode) {
   WritePackage();
   m_transfer->FailAt(c.step, c.nOccurrence, c.fault);
   Run(HidUpdateThread);
-  ExpectNoStatus(c.code);
+  ExpectStepFailure(c.step == SimTransferStep::kBegin && c.fault == SimTransferFault::kWrongAck, c.code);
   EXPECT_EQ(m_transfer->Finishes(), 0);
   EXPECT_FALSE(m_transfer->Restarted());
   if (c.step != SimTransferStep::kFinish) {

@@ -494,21 +494,18 @@ TEST_F(TwoChipTest, AStoppedLoaderThatIgnoresTheRequestIsKilledWithItsHelper) {
   ExpectNoFilesLeft();
 }
 
-// A loader whose end this program could not see (its status taken by
-// someone else: here SIGCHLD is set to be ignored, so the system reaps it)
+// A loader whose end this program could not see (the process that started
+// it and keeps its end went before it could tell: here the loader kills it)
 // did not finish as far as anyone can tell: the update fails, though the
 // loader ended with status 0.
-TEST_F(TwoChipTest, ALoaderWhoseEndWasTakenBySomeoneElseFailsTheUpdate) {
+TEST_F(TwoChipTest, ALoaderWhoseEndIsNotToldFailsTheUpdate) {
   m_headset.AddOwnConverter();
-  m_request.flashLoader.program = "/bin/true";
+  const fs::path loader = m_data.File("untold-loader");
+  testsupport::WriteFile(loader, "#!/bin/sh\nkill -KILL $PPID\nexit 0\n");
+  fs::permissions(loader, fs::perms::owner_all);
+  m_request.flashLoader.program = loader.string();
   WriteParts();
-  struct sigaction ignore {};
-  struct sigaction previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &previous), 0);
   Run(TwoChipUpdateThread);
-  ::sigaction(SIGCHLD, &previous, nullptr);
   ExpectNoStatus("[25]");
   EXPECT_EQ(m_host.ToolLog(), "[SUCCESS]\r\n") << "it started";
   EXPECT_TRUE(m_mcu.Commands().empty());
@@ -521,6 +518,7 @@ struct TwoChipFault {
   const char* name;
   std::function<void(TwoChipTest&)> inject;
   const char* code;
+  bool bBeginRefused = false;  // the fault: the device refuses a begin
 };
 
 class TwoChipFaultTest : public TwoChipTest, public ::testing::WithParamInterface<TwoChipFault> {};
@@ -530,7 +528,7 @@ TEST_P(TwoChipFaultTest, EndsAsAFailureWithTheStepCode) {
   WriteParts();
   GetParam().inject(*this);
   Run(TwoChipUpdateThread);
-  ExpectNoStatus(GetParam().code);
+  ExpectStepFailure(GetParam().bBeginRefused, GetParam().code);
   EXPECT_EQ(m_mcu.FlashBytes(sim::kSimStmFlashStart, m_microcontroller.size()), m_microcontroller);
   EXPECT_EQ(m_first->OpenHandles() + m_second->OpenHandles(), 0);
   ExpectNoFilesLeft();
@@ -552,7 +550,7 @@ const TwoChipFault kTwoChipFaults[] = {
     {"SecondSilentAfterTheLoader", [](TwoChipTest& t) { RefuseHello(*t.m_second, 1); }, "[28]"},
     {"BeginRefusedOnTheSecond",
      [](TwoChipTest& t) { t.m_secondTransfer->FailAt(SimTransferStep::kBegin, 0, SimTransferFault::kWrongAck); },
-     "[29]"},
+     "[29]", true},
     {"ChunkNotSent",
      [](TwoChipTest& t) { t.m_firstTransfer->FailAt(SimTransferStep::kData, 1, SimTransferFault::kWriteRefused); },
      "[30]"},

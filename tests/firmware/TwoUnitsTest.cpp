@@ -119,14 +119,10 @@ Outcome Expected(const Case& c) {
   }
   if (c.scene == Scene::kUnitUntold) return Outcome::kUntold;
   if (!bUnitThere) return Outcome::kNotTheUnit;
-  // The second chip of a unit of two, and an auxiliary interface, cannot be
-  // told from another unit's: a unit of two is told by its first, where it
-  // was recognised, telling its address there.
-  if (c.route->form == Form::kTwoInterfaces && c.scene == Scene::kBackOnItsPort) return Outcome::kReachesTheUnit;
-  if (c.route->form == Form::kTwoInterfaces || c.route->form == Form::kAuxThenImage ||
-      c.route->form == Form::kTwoChip) {
-    return Outcome::kUntold;
-  }
+  // An auxiliary interface cannot be told from another unit's. A unit of
+  // two is found by the address its first tells wherever it is, its second
+  // the interface in the same USB device.
+  if (c.route->form == Form::kAuxThenImage) return Outcome::kUntold;
   return Outcome::kReachesTheUnit;
 }
 
@@ -218,6 +214,10 @@ class TwoUnits : public testsupport::UpdatePageWindowTest, public ::testing::Wit
         sim::SimFirmwareTransfer::Attach(chip)->ExpectParts({{0x21, m_part1}});
         unit.interfaces.push_back(chip);
       }
+      // Behind its own hub.
+      const std::string hub = unit.interfaces.front()->Place();
+      unit.interfaces[0]->SetPlace(hub + ".1");
+      unit.interfaces[1]->SetPlace(hub + ".2");
       return unit;
     }
     auto first = m_bus.AddHidDevice(nModel);
@@ -241,7 +241,9 @@ class TwoUnits : public testsupport::UpdatePageWindowTest, public ::testing::Wit
       unit.transfer->AlsoTake({{1, m_backup1}, {2, m_backup2}}, {1, 2, 0, 0});
     }
     if (route.form == Form::kTwoInterfaces) {
+      // Its second chip's interface in the same USB device.
       auto second = m_bus.AddHidDevice(nModel);
+      second->SetPlace(first->Place());
       second->State().version = first->State().version;
       second->State().params = sim::ModelParameters(nModel, 2);
       unit.interfaces.push_back(second);
@@ -391,12 +393,7 @@ class TwoUnits : public testsupport::UpdatePageWindowTest, public ::testing::Wit
 
   // The unit plugged in again at another place: the bus lists it anew,
   // after every other device.
-  void MoveToAnotherPort(SimUnit& unit) {
-    for (const auto& device : unit.interfaces) {
-      m_bus.Hid().Remove(device);
-      m_bus.Hid().Add(device);
-    }
-  }
+  void MoveToAnotherPort(SimUnit& unit) { m_bus.Hid().MoveUnit(unit.interfaces); }
 
   void UpdateWithTheServersFirmware() {
     if (Dlg().m_nPage != 3) Dlg().GoToPage(3);
@@ -466,7 +463,9 @@ TEST_P(TwoUnits, TheActReachesTheUnitOrIsRefusedAndNeverTheOtherUnit) {
   }
   const int nUnitBefore = m_unit.Changes();
   const Outcome expected = Expected(c);
-  if (expected != Outcome::kNotIdentified) ASSERT_NO_FATAL_FAILURE(Act(route));
+  if (expected != Outcome::kNotIdentified) {
+    ASSERT_NO_FATAL_FAILURE(Act(route));
+  }
   const int nUnit = m_unit.Changes() - nUnitBefore;
   std::ostringstream requests;
   requests << "requests that changed a device in the act: the unit " << nUnit << ", the other unit "
@@ -555,9 +554,11 @@ std::vector<Case> AllCases() {
                         Scene::kOtherOtherVersion, Scene::kBothFromTheStart, Scene::kUnitUntold}) {
       // A unit whose update is not broken off is not back from anywhere.
       if (IsStagedWithoutTransfer(route.form) && scene == Scene::kBackOnAnotherPort) continue;
-      // The two-chip unit there beside another is told by its first chip at
-      // its place, and updated (its moments' tests, on the whole unit).
-      if (route.form == Form::kTwoChip && scene == Scene::kBackOnItsPort) continue;
+      // The two-chip unit there beside another is told by its first chip,
+      // and updated (its moments' tests, on the whole unit).
+      if (route.form == Form::kTwoChip && (scene == Scene::kBackOnItsPort || scene == Scene::kBothFromTheStart)) {
+        continue;
+      }
       cases.push_back({&route, scene});
     }
   }

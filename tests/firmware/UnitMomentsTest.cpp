@@ -369,10 +369,13 @@ bool OnlyAskedItsAddress(const BusUnit& unit) {
   return true;
 }
 
-// The places of the unit's interfaces on the bus now.
+// The places of the unit's interfaces on the bus now (one for the
+// interfaces of one USB device).
 std::vector<std::string> PlacesOf(const BusUnit& unit) {
   std::vector<std::string> places;
-  for (const auto& device : unit.interfaces) places.push_back(device->Place());
+  for (const auto& device : unit.interfaces) {
+    if (std::find(places.begin(), places.end(), device->Place()) == places.end()) places.push_back(device->Place());
+  }
   return places;
 }
 
@@ -385,7 +388,8 @@ std::vector<std::string> PlacesOf(const BusUnit& unit) {
 // unit back there is the unit, as ever (a retry after a broken update), and
 // so is the unit that tells its address anywhere (the window then knows its
 // new place); an interface elsewhere that tells none is asked its address
-// and nothing else, and the act ends failed saying why.
+// and nothing else, and the act ends failed saying why: a device of the
+// model is connected elsewhere and does not tell whether it is the unit.
 class FirstFind : public UnitMoments {
  protected:
   // The settings page's edit.
@@ -460,8 +464,11 @@ TEST_P(FirstFind, TakesTheUnitAtItsPlaceOrByItsAddressAndNoOtherUnit) {
       break;
     default: {
       EXPECT_EQ(m_unit.Changes(), m_nUnitAtTheMoment) << seen.str();
+      // The device there elsewhere, telling nothing of who it is, is not
+      // said to be disconnected: it is connected.
       const std::string reason =
-          c.route->nSettingsPage != 0 ? GetStrNotRecognizedDevice(LANG_ENGLISH) : GetStrDeviceDisconnected(LANG_ENGLISH);
+          c.route->nSettingsPage != 0 ? GetStrNotRecognizedDevice(LANG_ENGLISH) : GetStrUnitElsewhere(LANG_ENGLISH);
+      EXPECT_EQ(Status().find(GetStrDeviceDisconnected(LANG_ENGLISH)), std::string::npos) << seen.str();
       EXPECT_EQ(Status().rfind(GetStrOperationFailed(nPage, Dlg().m_nUsbStatus, LANG_ENGLISH), 0), 0u) << seen.str();
       EXPECT_NE(Status().find(reason), std::string::npos) << "the window says why: " << reason << "; " << seen.str();
       // The window never takes what was there as its unit (it forgets
@@ -690,6 +697,65 @@ TEST_F(UnitMoments, ASaveToASilentUnitEndsAtItsFirstUnansweredQuestion) {
     }
   }
 }
+
+// An update and a restore of a unit of two interfaces whose second comes
+// back late from the restart, another unit's lone interface plugged in
+// meanwhile: whatever looks for the unit takes its own second once it is
+// back, never the other's interface, whose place never joins the unit's;
+// the other unit is sent nothing that changes it, and the act succeeds.
+class SecondLate : public UnitMoments {};
+
+TEST_P(SecondLate, AUnitOfTwoIsNeverJoinedByAnother) {
+  const Route& route = *GetParam().route;
+  ASSERT_NO_FATAL_FAILURE(Stage({&route, Moment::kAfterItsRestart, Situation::kBackAtItsPlace}));
+  const std::vector<std::string> places = PlacesOf(m_unit);
+  std::atomic<int> nWaits{-1};
+  testsupport::MomentHook moment(m_clock.m_onTime);
+  moment.Set([&] {
+    m_unit.interfaces[1]->Unplug();
+    m_other.interfaces[0]->Plug();
+    nWaits = 0;
+  });
+  moment.SetAfter([&] {
+    if (nWaits >= 0 && ++nWaits == 3) m_unit.interfaces[1]->Plug();
+  });
+  moment.ArmAtFinish(m_unit);
+  if (route.bRestore) {
+    Dlg().OnBnClickedRestore();
+    ASSERT_EQ(Dlg().m_nPage, 4) << Status();
+    RunRestoreLoad();
+    Dlg().OnBnClickedAction();
+    ASSERT_TRUE(Pump([&] { return !FirmwareRestore().IsDownloading(); }));
+  } else {
+    Download(m_fixture.Data().File("saved.img"));
+    Dlg().OnBnClickedAction();
+  }
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
+  QCoreApplication::processEvents();
+  std::ostringstream seen;
+  seen << "status: " << Status() << "; the other unit: " << m_other.Requests() << " requests, " << m_other.Changes()
+       << " changing";
+  ASSERT_GE(nWaits.load(), 0) << "the moment never came; " << seen.str();
+  EXPECT_EQ(m_other.Changes(), 0) << seen.str();
+  EXPECT_TRUE(OnlyAskedItsAddress(m_other)) << seen.str();
+  EXPECT_EQ(Status(), route.bRestore ? "Firmware restored successfully" : "Firmware updated successfully") << seen.str();
+  EXPECT_EQ(Dlg().m_recognisedUnit.places, places) << seen.str();
+}
+
+const Route kUnitsOfTwo[] = {
+    {"Update4310", 0x4310, Form::kTwoInterfaces, false},
+    {"Restore4310", 0x4310, Form::kTwoInterfaces, true},
+    {"Update4210", 0x4210, Form::kTwoInterfaces, false},
+    {"Restore4210", 0x4210, Form::kTwoInterfaces, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(UnitsOfTwo, SecondLate,
+                         ::testing::Values(Case{&kUnitsOfTwo[0], Moment::kAfterItsRestart, Situation::kBackAtItsPlace},
+                                           Case{&kUnitsOfTwo[1], Moment::kAfterItsRestart, Situation::kBackAtItsPlace},
+                                           Case{&kUnitsOfTwo[2], Moment::kAfterItsRestart, Situation::kBackAtItsPlace},
+                                           Case{&kUnitsOfTwo[3], Moment::kAfterItsRestart, Situation::kBackAtItsPlace}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.route->name); });
 
 // An update of a unit that has stopped answering since it was identified
 // learns it once, from the question that finds it: the update ends within
@@ -947,6 +1013,44 @@ INSTANTIATE_TEST_SUITE_P(Situations, TwoChipMoments,
                                            Situation::kPulledAnotherPluggedIn, Situation::kSilent,
                                            Situation::kSilentBesideAnother),
                          [](const ::testing::TestParamInfo<Situation>& info) { return SituationName(info.param); });
+
+// The two-chip unit whose second chip comes back late from its restart,
+// another two-chip unit's first chip plugged in meanwhile in its update mode
+// (it tells no address), its second away: the looks after the restart take
+// the unit's own second once it is back, never the other's chip, whose
+// place never joins the unit's; the other unit is sent nothing.
+TEST_F(TwoChipMoments, ASecondChipBackLateIsTheUnitsOwn) {
+  const std::vector<std::string> places = {m_headset.first->Place(), m_headset.second->Place()};
+  m_other.interfaces[0]->SetPlace("1-9.1");
+  m_other.interfaces[1]->SetPlace("1-9.2");
+  std::atomic<int> nWaits{-1};
+  testsupport::MomentHook moment(m_clock.m_onTime);
+  moment.Set([&] {
+    if (m_headset.secondTransfer->Finishes() == 0) return;
+    m_headset.second->Unplug();
+    const auto& otherFirst = m_other.interfaces[0];
+    otherFirst->SetProductId(0xD340);
+    otherFirst->SetHandler(HIDCMD_GET_ADDRESS, [](sim::SimHidDevice&, const std::vector<uint8_t>&) {
+      return sim::SimAnswer::Status(sim::kSimStatusRefused);
+    });
+    otherFirst->Plug();
+    nWaits = 0;
+  });
+  moment.SetAfter([&] {
+    if (nWaits >= 0 && ++nWaits == 3) m_headset.second->Plug();
+  });
+  moment.ArmAtFinish(m_unit);
+  Dlg().OnBnClickedAction();
+  RunUntilTheJobEnds();
+  std::ostringstream seen;
+  seen << "status: " << Status() << "; the other unit: " << m_other.Requests() << " requests, "
+       << m_other.Changes() << " changing";
+  ASSERT_GE(nWaits.load(), 3) << seen.str();
+  EXPECT_EQ(m_other.Changes(), 0) << seen.str();
+  EXPECT_TRUE(OnlyAskedItsAddress(m_other)) << seen.str();
+  EXPECT_EQ(Status(), "Firmware updated successfully") << seen.str();
+  EXPECT_EQ(Dlg().m_recognisedUnit.places, places) << seen.str();
+}
 
 
 // A restore whose identification afterwards does not find the unit (it is

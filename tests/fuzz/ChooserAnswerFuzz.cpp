@@ -1,28 +1,26 @@
-// What the file dialogs' own process says (its answer among what else Qt
-// says, which may name files another user named), and the arguments it
-// takes: an answer is taken only whole and with its token, and what the
+// What the file dialogs' own process tells on its channel, and the
+// arguments it takes: an answer is taken only whole and alone, and what the
 // arguments give back is what they were made of.
 #include "app/ChooserProtocol.h"
 #include "fuzz/FuzzInput.h"
 
-namespace {
-
-constexpr const char* kToken = "00112233445566778899aabbccddeeff";
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Input in(data, size);
   if (in.Byte() % 2 == 0) {
-    const std::string output(in.Rest());
-    const ChooserAnswer answer = ChooserAnswerIn(output, kToken);
+    const std::string channel(in.Rest());
+    const ChooserAnswer answer = ChooserAnswerIn(channel);
     if (answer.chosen) {
       fuzz::Require(answer.bAnswered, "a choice without an answer");
       fuzz::Require(!answer.chosen->empty() && answer.chosen->find('\0') == std::string::npos,
                     "an empty path, or one with a NUL, taken");
-      fuzz::Require(output.find(ChosenLine(kToken, *answer.chosen)) != std::string::npos,
-                    "a choice taken that no whole answer line holds");
     }
+    if (answer.bAnswered) {
+      // Nothing but the dialog's being up and the answer itself.
+      const std::string told = answer.chosen ? ChosenRecord(*answer.chosen) : CancelledRecord();
+      fuzz::Require(channel == told || channel == ShownRecord() + told, "an answer taken from more than one");
+    }
+    fuzz::Require(answer.bShown == (channel.compare(0, ShownRecord().size(), ShownRecord()) == 0),
+                  "the dialog said up without being told first");
     return 0;
   }
   // Arguments split at NUL bytes.
@@ -45,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ChooserRequest& b = *again;
     fuzz::Require(a.choice.bSave == b.choice.bSave && a.choice.folder == b.choice.folder &&
                       a.choice.name == b.choice.name && a.choice.filter == b.choice.filter &&
-                      a.nLanguage == b.nLanguage && a.nTransientFor == b.nTransientFor && a.over == b.over &&
-                      a.nOwner == b.nOwner && a.token == b.token,
+                      a.nLanguage == b.nLanguage && a.nTransientFor == b.nTransientFor && a.over == b.over,
                   "a request not given back as it was");
   }
   return 0;

@@ -1,6 +1,8 @@
 // The real process runner: arguments reach the program as they are, output
 // arrives while the program runs, the exit status comes back, a program can
-// be stopped, and nothing of this program leaks into it.
+// be stopped, its channel is its own, and nothing of this program leaks
+// into it, nor does a file of this program's on a share that stops
+// answering hold it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,11 +11,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/Descriptor.h"
 #include "platform/ProcessRunner.h"
+#include "support/SlowShare.h"
 #include "support/TempDataFolder.h"
 
 namespace {
@@ -28,9 +35,11 @@ struct Ran {
 };
 
 Ran RunProgram(const std::vector<std::string>& argv, const platform::IProcessRunner::Cancelled& cancelled = {},
-        const std::function<void(const std::string& soFar)>& onChunk = {}) {
+        const std::function<void(const std::string& soFar)>& onChunk = {}, std::string* pChannel = nullptr) {
   Ran ran;
   const auto start = std::chrono::steady_clock::now();
+  platform::IProcessRunner::Output onChannel;
+  if (pChannel != nullptr) onChannel = [pChannel](std::string_view chunk) { *pChannel += chunk; };
   ran.result = platform::RealProcessRunner()->Run(
       argv,
       [&](std::string_view chunk) {
@@ -38,7 +47,7 @@ Ran RunProgram(const std::vector<std::string>& argv, const platform::IProcessRun
         ++ran.nChunks;
         if (onChunk) onChunk(ran.output);
       },
-      cancelled);
+      cancelled, onChannel);
   ran.nMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   return ran;
 }
@@ -126,25 +135,17 @@ TEST(ProcessRunnerTest, AStoppedProgramEndsWithWhatItStarted) {
   EXPECT_LT(stubborn.nMs, 10000);
 }
 
-// A program whose status another wait took ended in a way this runner
-// cannot know: it did not finish, although it exited with 0.
-TEST(ProcessRunnerTest, AProgramReapedBySomeoneElseDidNotFinish) {
-  testsupport::TempDataFolder folder;
-  const std::filesystem::path go = folder.File("go");
-  int nReapedStatus = -1;
-  const Ran ran = RunProgram(
-      {"/bin/sh", "-c", "echo $$; while [ ! -e \"$1\" ]; do sleep 0.01; done; exit 0", "sh", go.string()}, {},
-      [&](const std::string& soFar) {
-        if (nReapedStatus != -1 || soFar.empty() || soFar.back() != '\n') return;
-        const pid_t pid = std::stoi(soFar);
-        testsupport::WriteFile(go, "");
-        int status = 0;
-        if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) nReapedStatus = WEXITSTATUS(status);
-      });
-  ASSERT_EQ(nReapedStatus, 0) << "the other wait saw it exit with 0";
+// A program whose keeper went before it told how the program ended (it
+// was killed) ended in a way this runner cannot know: it did not finish,
+// although it exited with 0.
+TEST(ProcessRunnerTest, AProgramWhoseEndIsNotToldDidNotFinish) {
+  const Ran ran = RunProgram({"/bin/sh", "-c", "kill -KILL $PPID; echo told; exit 0"});
+  EXPECT_EQ(ran.output, "told\n");
   EXPECT_TRUE(ran.result.bStarted);
   EXPECT_FALSE(ran.result.bExited);
   EXPECT_FALSE(ran.result.Succeeded());
+  // Programs start after that as before.
+  EXPECT_TRUE(RunProgram({"/bin/true"}).result.Succeeded());
 }
 
 TEST(ProcessRunnerTest, AProgramThatLeavesAHelperRunningIsNotWaitedForLong) {
@@ -168,6 +169,76 @@ TEST(ProcessRunnerTest, TheProgramInheritsOnlyItsThreeStandardFiles) {
   // ls lists 0, 1, 2 and the folder it reads; nothing of ours.
   EXPECT_EQ(ran.output.find(std::to_string(leaky) + "\n"), std::string::npos) << ran.output;
   EXPECT_EQ(ran.output.find("read:"), std::string::npos) << "standard input is empty";
+}
+
+// What the program writes on its channel comes apart from its output,
+// however much that is; where no channel is asked for, it has none.
+TEST(ProcessRunnerTest, TheChannelIsTheProgramsOwn) {
+  std::string channel;
+  const Ran ran = RunProgram({"/bin/sh", "-c",
+                              "head -c 3000000 /dev/zero | tr '\\0' x; printf 'shown\\0' >&3; "
+                              "head -c 100000 /dev/zero >&2; printf 'chosen:/a\\nb\\0' >&3; echo out"},
+                             {}, {}, &channel);
+  EXPECT_TRUE(ran.result.Succeeded());
+  EXPECT_EQ(channel, std::string("shown\0chosen:/a\nb\0", 18));
+  EXPECT_EQ(ran.output.size(), 3000000u + 100000u + 4u);
+
+  const Ran without = RunProgram({"/bin/sh", "-c", "echo x >&3"});
+  EXPECT_TRUE(without.result.bExited);
+  EXPECT_NE(without.result.nExitStatus, 0) << "descriptor 3 was open";
+}
+
+// The program's files on a share that stops answering (its lock file, kept
+// open, and another not to be closed on exec): a program started meanwhile
+// starts and ends at once, neither having them nor closing them (a close
+// of a file there, even as the program starts or ends, waits for the
+// share); so does one the desktop opens, started on its own.
+TEST(ProcessRunnerTest, AProgramStartsWhateverAShareHoldingFilesOfOursDoes) {
+  testsupport::SlowShare share(ODM_SLOWSHARE_PATH);
+  if (!share.Missing().empty()) GTEST_SKIP() << "no FUSE share: " << share.Missing();
+  testsupport::TempDataFolder local;
+  const std::string told = local.File("fds").string();
+  {
+    const platform::Descriptor lock(
+        ::open((share.Mount() / "OrvalisDeviceManager.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    const platform::Descriptor inheritable(::open((share.Mount() / "other").c_str(), O_RDWR | O_CREAT, 0600));
+    ASSERT_GE(lock.Get(), 0);
+    ASSERT_GE(inheritable.Get(), 0);
+    ASSERT_TRUE(share.Stall());
+    // A fail-safe far above a start: a program held by the share goes on
+    // once it is let go.
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool bEnded = false;
+    std::atomic<bool> bLetGo{false};
+    std::thread failSafe([&] {
+      std::unique_lock hold(mutex);
+      if (!ended.wait_for(hold, std::chrono::seconds(20), [&] { return bEnded; })) {
+        bLetGo = true;
+        share.Normal();
+      }
+    });
+    const Ran ran = RunProgram({"/bin/sh", "-c", "ls -l /proc/$$/fd"});
+    const bool bOpened = platform::StartProgram({"/bin/sh", "-c", "ls -l /proc/$$/fd > '" + told + "'.part; mv '" +
+                                                                      told + "'.part '" + told + "'"});
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(told) && std::chrono::steady_clock::now() < giveUpAt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    {
+      std::lock_guard hold(mutex);
+      bEnded = true;
+    }
+    ended.notify_all();
+    failSafe.join();
+    EXPECT_FALSE(bLetGo) << "a program waited for the share";
+    EXPECT_TRUE(ran.result.Succeeded());
+    EXPECT_EQ(ran.output.find(share.Mount().string()), std::string::npos) << ran.output;
+    EXPECT_TRUE(bOpened);
+    EXPECT_EQ(testsupport::ReadFile(told).find(share.Mount().string()), std::string::npos)
+        << testsupport::ReadFile(told);
+    ASSERT_TRUE(share.Normal());
+  }
 }
 
 TEST(ProcessRunnerTest, NoLayerStartsNothing) {

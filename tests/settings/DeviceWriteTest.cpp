@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "settings/DeviceWrite.h"
 #include "support/sim/SimHid.h"
+#include "support/sim/SimModelParams.h"
 #include "transport/HidDiscovery.h"
 #include "transport/HidChannel.h"
 #include "transport/HidReports.h"
@@ -895,6 +896,67 @@ TEST(DeviceWrite, AHidWriteGoesThroughTheUnitsOwnInterfaceOnly) {
     };
     EXPECT_EQ(sets(*unit, nUnit) > 0, c.result == DeviceWriteResult::kWritten);
     EXPECT_EQ(sets(*other, nOther), 0);
+  }
+}
+
+// A write to a unit of two interfaces goes to its own two only: another
+// unit's lone interface, listed before or after it, while the unit's second
+// is away (its chip restarting), is never written in its stead, and nothing
+// is written to the unit's first either (the write would be half done);
+// with the unit whole, the other is asked nothing at all.
+TEST(DeviceWrite, AWriteToAUnitOfTwoGoesToItsOwnInterfacesOnly) {
+  struct Case {
+    const char* name;
+    bool bSecondThere;
+    bool bOtherBefore;     // the other unit's interface listed before the unit's
+    bool bOthersFirst;     // that interface is the other unit's first (else its second)
+    DeviceWriteResult result;
+  };
+  const Case cases[] = {
+      {"whole, the other's first before", true, true, true, DeviceWriteResult::kWritten},
+      {"whole, the other's second after", true, false, false, DeviceWriteResult::kWritten},
+      {"second away, the other's first after", false, false, true, DeviceWriteResult::kNotSameDevice},
+      {"second away, the other's first before", false, true, true, DeviceWriteResult::kNotSameDevice},
+      {"second away, the other's second before", false, true, false, DeviceWriteResult::kNotSameDevice},
+  };
+  for (const uint16_t nModel : {uint16_t(0x4210), uint16_t(0x4310)}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(nModel) + ": " + c.name);
+      Bench b;
+      const auto addOther = [&] {
+        auto first = b.bus.AddHidDevice(nModel);
+        auto second = b.bus.AddHidDevice(nModel);
+        second->SetPlace(first->Place());
+        (c.bOthersFirst ? second : first)->Unplug();
+        return c.bOthersFirst ? first : second;
+      };
+      std::shared_ptr<sim::SimHidDevice> other = c.bOtherBefore ? addOther() : nullptr;
+      auto first = b.AddHid(nModel, 1, 2);
+      auto second = b.AddSecondInterface(1, 2);
+      second->SetPlace(first->Place());
+      second->State().params = sim::ModelParameters(nModel, 2);
+      if (!c.bOtherBefore) other = addOther();
+      // Any interface of the other takes what a second chip takes.
+      other->State().params = sim::ModelParameters(nModel, 2);
+      other->State().version = first->State().version;
+      b.target.unit = UnitIdentity::Of(nModel, AskHidAddress(b.target.hid1, nModel));
+      b.target.unit.places = {first->Place(), second->Place()};
+      if (!c.bSecondThere) second->Unplug();
+      first->ClearRequests();
+      b.edited.m_nBasicSetting[0] ^= 0x0001;
+      b.edited.m_nBasicSetting[2] ^= 0x0100;
+      EXPECT_EQ(b.Write(DeviceWriteKind::kSettings), c.result);
+      const auto sets = [](const sim::SimHidDevice& d) {
+        const std::vector<std::vector<uint8_t>> requests = d.Requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const std::vector<uint8_t>& r) { return r.size() > 1 && r[1] == HIDCMD_SET_PARAM; });
+      };
+      EXPECT_EQ(sets(*other), 0) << "the other unit is written nothing";
+      EXPECT_EQ(sets(*first) + sets(*second) > 0, c.result == DeviceWriteResult::kWritten);
+      if (c.bSecondThere) {
+        EXPECT_EQ(other->Requests().size(), 0u) << "nor asked anything";
+      }
+    }
   }
 }
 

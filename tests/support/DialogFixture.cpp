@@ -6,15 +6,19 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/FileWaits.h"
 #include "support/BusyWindow.h"
+#include "support/CallRoute.h"
 
 namespace testsupport {
 
 DialogFixture::DialogFixture(const platform::Layers& layers, bool bAppUpdateCheck)
-    : m_bAppUpdateCheck(bAppUpdateCheck), m_layers(layers) {
+    : m_bAppUpdateCheck(bAppUpdateCheck), m_windowThreadWatch(WatchTheWindowsThread()), m_layers(layers) {
   MakeDialog();
 }
 
@@ -31,15 +35,36 @@ void DialogFixture::MakeDialog() {
   if (!m_bAppUpdateCheck) m_dlg->m_dlgDeviceSelection.m_bUpdateChecked = 1;
 }
 
-void DialogFixture::RestartDialog() {
+void DialogFixture::DestroyDialog() {
   m_dlg.reset();
+  // The work the window left running (a download it stopped, a file a
+  // share held) ends before the layers and the servers it may still use
+  // go: the test has let every held call go by then.
+  if (!platform::LeftWork::WaitUntilNone(std::chrono::steady_clock::now() + kLeftWorkFailSafe)) {
+    ADD_FAILURE() << platform::LeftWork::Running() << " threads the window left had not ended";
+  }
+}
+
+DialogFixture::~DialogFixture() { DestroyDialog(); }
+
+void DialogFixture::RestartDialog() {
+  DestroyDialog();
   MakeDialog();
 }
 
-DialogFixture::~DialogFixture() { m_dlg.reset(); }
 
 void DialogFixture::RunStartTimer() {
   if (m_dlg->StartTimer() != nullptr && m_dlg->StartTimer()->isActive()) m_dlg->OnTimer(1);
+}
+
+std::unique_ptr<sim::ScopedThreadWatch> WatchTheWindowsThread() {
+  // Routes told once each: a route that asks a unit many times fails once.
+  auto told = std::make_shared<std::set<std::vector<void*>>>();
+  return std::make_unique<sim::ScopedThreadWatch>(std::this_thread::get_id(), [told](const std::string& call) {
+    const std::vector<void*> stack = CallStack();
+    if (!told->insert(stack).second) return;
+    ADD_FAILURE() << "the window's thread asked a unit: " << call << "\n  route: " << CallRoute(stack);
+  });
 }
 
 void ReachPage(CUpdaterDlg& dlg, int nPage, int nTarget, int nUsb, int nMajor, int nMinor) {

@@ -3,18 +3,27 @@
 // platform layers (simulated devices, a local server), and the window
 // initialised as the program does it.
 
+#include <chrono>
 #include <initializer_list>
 #include <memory>
 
 #include "app/UpdaterDlg.h"
 #include "platform/Platform.h"
 #include "support/TempDataFolder.h"
+#include "support/sim/SimCallWatch.h"
 
 namespace testsupport {
 
+// A fail-safe for the work a window left running to end once nothing holds
+// it (milliseconds).
+inline constexpr auto kLeftWorkFailSafe = std::chrono::seconds(20);
+
 // Every exchange with a unit the window runs is met by a check that the
 // window is busy then and takes nothing the user tries (BusyWindow.h): a
-// test of any route to a unit fails where it is not.
+// test of any route to a unit fails where it is not. And the window's
+// thread itself never asks a unit: a call of a simulated unit (a HID
+// report, the chip's store, the chip on USB, a DFU session's end) made on
+// it fails the test, naming the call and the route that made it.
 class DialogFixture {
  public:
   // layers: what the window talks to (default: nothing present).
@@ -31,8 +40,10 @@ class DialogFixture {
   // Fires the start timer now (the first page is shown).
   void RunStartTimer();
 
-  // Destroys the window (teardown), keeping the data folder.
-  void DestroyDialog() { m_dlg.reset(); }
+  // Destroys the window (teardown), keeping the data folder, and waits for
+  // the work it left running to end (platform::LeftWork), within a
+  // fail-safe.
+  void DestroyDialog();
   // The program closed and started again: the window is destroyed and a
   // new one made on the same data folder and layers (not yet past its
   // start timer).
@@ -42,10 +53,17 @@ class DialogFixture {
   void MakeDialog();
 
   bool m_bAppUpdateCheck = false;
+  std::unique_ptr<sim::ScopedThreadWatch> m_windowThreadWatch;
   TempDataFolder m_data;
   platform::ScopedLayers m_layers;
   std::unique_ptr<CUpdaterDlg> m_dlg;
 };
+
+// The window's thread (the calling one) asks no unit: from now on, for as
+// long as the watch lives, a call of a simulated unit made on this thread
+// fails the running test, naming the call and the program's functions that
+// led to it (each route once). Every fixture of the main window holds one.
+std::unique_ptr<sim::ScopedThreadWatch> WatchTheWindowsThread();
 
 // The window on page nPage for target nTarget, with a recognised device
 // (pages 2 to 7) whose USB status (default: the target) and firmware are

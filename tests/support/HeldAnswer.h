@@ -42,6 +42,12 @@ class HoldingLinkClock final : public sim::SimLinkClock {
     m_bHold = false;
     m_changed.notify_all();
   }
+  // Only an exchange of at least nMs of link time is held (a device's
+  // restart, not its reports); 0 (the default): every one.
+  void HoldOnlyFrom(long long nMs) {
+    std::lock_guard lock(m_mutex);
+    m_nHoldFromMs = nMs;
+  }
   // An exchange waits on the unit now.
   bool IsHeld() {
     std::lock_guard lock(m_mutex);
@@ -62,12 +68,12 @@ class HoldingLinkClock final : public sim::SimLinkClock {
     return std::find(m_passedOn.begin(), m_passedOn.end(), thread) != m_passedOn.end();
   }
 
-  void Pass(long long) override {
+  void Pass(long long ms) override {
     std::unique_lock lock(m_mutex);
     if (std::find(m_passedOn.begin(), m_passedOn.end(), std::this_thread::get_id()) == m_passedOn.end()) {
       m_passedOn.push_back(std::this_thread::get_id());
     }
-    if (!m_bHold) return;
+    if (!m_bHold || ms < m_nHoldFromMs) return;
     m_bHeld = true;
     m_heldOn = std::this_thread::get_id();
     // A fail-safe far beyond a test's turns of the loop: a window's thread
@@ -84,6 +90,7 @@ class HoldingLinkClock final : public sim::SimLinkClock {
   bool m_bHold = false;
   bool m_bHeld = false;
   bool m_bFailSafe = false;
+  long long m_nHoldFromMs = 0;
   std::thread::id m_heldOn;
   std::vector<std::thread::id> m_passedOn;
 };

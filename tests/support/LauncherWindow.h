@@ -72,6 +72,7 @@ class LauncherWindow {
     layers.desktop = &m_desktop;
     m_layers.emplace(layers);
     ASSERT_TRUE(m_world->WriteSettingsFile());
+    m_windowThreadWatch = WatchTheWindowsThread();
     m_dlg = std::make_unique<CUpdaterDlg>();
     m_dlg->OnInitDialog();
     m_world->PrepareWindow(*m_dlg);
@@ -131,6 +132,8 @@ class LauncherWindow {
   RecordingDesktop m_desktop;
   std::optional<platform::ScopedLayers> m_layers;
   ProposedName m_chooser;
+  // The window's thread asks no unit (DialogFixture.h).
+  std::unique_ptr<sim::ScopedThreadWatch> m_windowThreadWatch;
   std::unique_ptr<CUpdaterDlg> m_dlg;
   bool m_bOwnTimers = false;
 };

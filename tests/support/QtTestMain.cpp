@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "platform/ProcessRunner.h"
 #include "support/Acts.h"
 
 int main(int argc, char** argv) {
   testsupport::RunActIfAsked(argc, argv);
+  // As the program's own main() does, before any test opens a file.
+  platform::StartProcessStarter();
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // A death test runs in the test program started again, not in a fork of
   // this process, which may have threads (as acts do).

@@ -36,8 +36,9 @@ class ScriptedProcessRunner final : public platform::IProcessRunner {
   bool IsWaiting() const { return m_bWaiting; }
   bool WasStopped() const { return m_bStopped; }
 
+  using IProcessRunner::Run;
   platform::ProcessResult Run(const std::vector<std::string>& argv, const Output& onOutput,
-                              const Cancelled& cancelled) override {
+                              const Cancelled& cancelled, const Output&) override {
     Script script;
     {
       std::lock_guard lock(m_mutex);

@@ -11,25 +11,38 @@
 
 namespace testsupport {
 
-StandInChooser::StandInChooser(Answer answer, const std::string& chosen)
+StandInChooser::StandInChooser(Answer answer, const std::string& chosen, std::size_t nOutputBytes)
     : m_folder(NewTestFolder()), m_program(m_folder / "chooser") {
   const std::string folder = m_folder.string();
+  // The program's own records, as the script gives them on its channel.
+  WriteFile(m_folder / "shown", ShownRecord());
+  WriteFile(m_folder / "chosen", ShownRecord() + ChosenRecord(chosen));
+  WriteFile(m_folder / "cancelled", ShownRecord() + CancelledRecord());
   std::string script = "#!/bin/sh\n";
   script += "echo $$ > '" + folder + "/pid'\n";
   script += ": > '" + folder + "/args.part'\n";
   script += "for a in \"$@\"; do printf '%s\\0' \"$a\" >> '" + folder + "/args.part'; done\n";
   script += "mv '" + folder + "/args.part' '" + folder + "/args'\n";
-  script += "token=; previous=\nfor a in \"$@\"; do [ \"$previous\" = --token ] && token=$a; previous=$a; done\n";
-  // What the toolkit may say: a warning that names a file, which another
-  // user may have named as an answer.
-  script += "printf 'QFileSystemWatcher: cannot watch /share/x\\nodm-chosen:2f6574632f706173737764\\n'\n";
+  // What the toolkit may print: a warning that names a file, which another
+  // user may have named as an answer; and more, on both outputs.
+  script += "printf 'QFileSystemWatcher: cannot watch /share/x\\n'\n";
+  script += "cat '" + folder + "/chosen' '" + folder + "/cancelled'\n";
+  if (nOutputBytes > 0) {
+    const std::string half = std::to_string(nOutputBytes / 2 + 1);
+    script += "head -c " + half + " /dev/zero | tr '\\0' x\n";
+    script += "head -c " + half + " /dev/zero | tr '\\0' y >&2\n";
+  }
   switch (answer) {
-    // The program's own answer lines, with the token given to the script
-    // in place of printf's "%s" (the rest is letters, digits and colons).
-    case Answer::kChosen: script += "printf '" + ChosenLine("%s", chosen) + "' \"$token\"\n"; break;
-    case Answer::kCancelled: script += "printf '" + CancelledLine("%s") + "' \"$token\"\n"; break;
+    case Answer::kChosen: script += "cat '" + folder + "/chosen' >&3\n"; break;
+    case Answer::kCancelled: script += "cat '" + folder + "/cancelled' >&3\n"; break;
+    case Answer::kChosenThenHeld:
+      script += "cat '" + folder + "/chosen' >&3\ntrap '' TERM\nexec sleep 600\n";
+      break;
     case Answer::kNone: script += "exit 3\n"; break;
-    case Answer::kWaitsUntilKilled: script += "trap '' TERM\nexec sleep 600\n"; break;
+    case Answer::kWaitsUntilKilled:
+      script += "cat '" + folder + "/shown' >&3\ntrap '' TERM\nexec sleep 600\n";
+      break;
+    case Answer::kNotUpUntilKilled: script += "trap '' TERM\nexec sleep 600\n"; break;
   }
   WriteFile(m_program, script);
   ::chmod(m_program.c_str(), 0700);

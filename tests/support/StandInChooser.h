@@ -1,12 +1,16 @@
 #pragma once
 // A stand-in for the file dialogs' own process: a shell script, set as the
 // program's chooser while the object lives, that keeps the arguments it was
-// given and its process id, says a line of Qt's before its answer, and then
-// answers as told: a path chosen, a cancel, no answer at all, or none until
-// it is killed (ignoring SIGTERM).
+// given and its process id, prints what Qt may print (a warning that names
+// a file as an answer would, and as many more bytes as asked), and then, on
+// its channel, answers as told: its dialog up and a path chosen or a cancel,
+// the path chosen and then no end until it is killed, no answer at all, its
+// dialog up and no answer until it is killed, or not even its dialog up
+// until then (those that wait ignoring SIGTERM).
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,9 +19,9 @@ namespace testsupport {
 
 class StandInChooser {
  public:
-  enum class Answer { kChosen, kCancelled, kNone, kWaitsUntilKilled };
+  enum class Answer { kChosen, kCancelled, kChosenThenHeld, kNone, kWaitsUntilKilled, kNotUpUntilKilled };
 
-  explicit StandInChooser(Answer answer, const std::string& chosen = {});
+  explicit StandInChooser(Answer answer, const std::string& chosen = {}, std::size_t nOutputBytes = 0);
   ~StandInChooser();
   StandInChooser(const StandInChooser&) = delete;
   StandInChooser& operator=(const StandInChooser&) = delete;

@@ -109,10 +109,12 @@ struct BusUnit {
   void Plug() const {
     for (const auto& device : All()) device->Plug();
   }
-  // Plugged in again elsewhere: each interface at a port of its own, listed
-  // after every other device.
+  // Plugged in again elsewhere: its interfaces together at a port of their
+  // own (as one USB device, or behind the unit's hub), its auxiliary
+  // interface at another, listed after every other device.
   void MoveElsewhere(sim::SimBus& bus) const {
-    for (const auto& device : All()) bus.Hid().Move(device);
+    bus.Hid().MoveUnit(interfaces);
+    if (aux) bus.Hid().Move(aux);
   }
   // It stops answering, on every interface.
   void FallSilent() const {
@@ -191,7 +193,9 @@ inline BusUnit MakeBusUnit(sim::SimBus& bus, int nModel, UnitForm form, const Ro
     unit.transfer->AlsoTake({{1, firmware.backup1}}, {1, 2, 0, 0});
   }
   if (form == UnitForm::kTwoInterfaces) {
+    // Its second chip's interface in the same USB device.
     auto second = bus.AddHidDevice(uint16_t(nModel));
+    second->SetPlace(first->Place());
     second->State().version = first->State().version;
     second->State().params = sim::ModelParameters(uint16_t(nModel), 2);
     unit.interfaces.push_back(second);
@@ -283,6 +287,10 @@ class UnitsChipPath : public IBlueCorePath {
       if (bOther && sought.TellsAddress()) outcome.nResult = RR_OTHER_UNIT;
       return outcome;
     }
+    if (m_bOpensInterfaces) {
+      host.HidDevice() = platform::Hid().Open(found->interfaces.front()->Path()).handle;
+      if (found->interfaces.size() > 1) host.HidDevice2() = platform::Hid().Open(found->interfaces[1]->Path()).handle;
+    }
     const sim::SimDeviceState& state = found->interfaces.front()->State();
     CDeviceProfile& p = host.Profile();
     p.m_nModel = m_nModel;
@@ -307,6 +315,9 @@ class UnitsChipPath : public IBlueCorePath {
   // The unit's identification reads no address (as one found in
   // firmware-management mode).
   bool m_bHideAddress = false;
+  // The identification leaves the window the unit's interfaces open, as a
+  // recognition that found them does.
+  bool m_bOpensInterfaces = false;
 
  private:
   int m_nModel;

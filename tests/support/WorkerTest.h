@@ -104,6 +104,21 @@ class WorkerTest : public ::testing::Test {
     ExpectFailure("Failed to update firmware. Cannot get status" + end,
                   "Firmware konnte nicht aktualisiert werden. Status kann nicht abgerufen werden" + end);
   }
+  // The device refused the begin of its firmware (or of an image or part):
+  // it is to be switched off and on; the step code follows.
+  void ExpectBeginRefused(const std::string& code) {
+    const std::string end = code.empty() ? "." : code;
+    ExpectFailure("Failed to update firmware. The device refused to start receiving the firmware. Switch it off "
+                  "and on and try again" + end,
+                  "Firmware konnte nicht aktualisiert werden. Das Gerät hat den Empfang der Firmware abgelehnt. "
+                  "Schalten Sie es aus und wieder ein und versuchen Sie es erneut" + end);
+  }
+  // ExpectBeginRefused where the row's fault is the begin refused,
+  // ExpectNoStatus otherwise.
+  void ExpectStepFailure(bool bBeginRefused, const std::string& code) {
+    if (bBeginRefused) return ExpectBeginRefused(code);
+    ExpectNoStatus(code);
+  }
   void ExpectCorrupted() {
     ExpectFailure("Failed to update firmware. Firmware corrupted.",
                   "Firmware konnte nicht aktualisiert werden. Firmware beschädigt.");

@@ -18,6 +18,7 @@
 #include "transport/PsSettings.h"
 #include "transport/RecognitionTexts.h"
 #include "transport/StoreUnit.h"
+#include "transport/UsbVendor.h"
 
 namespace {
 
@@ -194,6 +195,50 @@ TEST_F(ChipIdentification, AChipThatCannotTellItsAddressIsTheUnitOnlyAtItsPlace)
       EXPECT_EQ(host.status[0], std::string("Failed to recognize device. ") +
                                     (c.bUntold ? GetStrUnitNotTold(0) : GetStrNotRecognizedDevice(0)) + ".");
     }
+  }
+}
+
+// Where the chips of the unit's model stand, for a chip that cannot tell
+// its address: counted are the maker's chips that may be of the unit's
+// model (its code or a variant's, in either mode, or an id that names no
+// model); a device of another model of the maker is no other unit of it,
+// and a HID product of the maker, or another vendor's device, is no chip.
+TEST(ChipPlace, OnlyTheChipsOfTheUnitsModelAreCounted) {
+  struct Case {
+    const char* what;
+    int nModel;              // the unit's (its place 1-3, with 1-4 for the pair)
+    std::uint16_t beside;    // a chip of the maker on port 1-5 (0: none)
+    ChipPlace expected;
+  };
+  const Case cases[] = {
+      {"alone at its place", 0x5060, 0, ChipPlace::kAtUnitPlace},
+      {"beside a device of another model", 0x5060, 0x4D15, ChipPlace::kAtUnitPlace},
+      {"beside another of its model", 0x5060, 0x5060, ChipPlace::kBesideOthers},
+      {"beside one of its model in firmware-management mode", 0x5060, 0xD060, ChipPlace::kBesideOthers},
+      {"beside one that names no model", 0x5060, 0xFFFF, ChipPlace::kBesideOthers},
+      {"beside a variant of its model", 0x5010, 0x5061, ChipPlace::kBesideOthers},
+      {"the pair, beside a device of another model", 0x5310, 0x4D15, ChipPlace::kAtUnitPlace},
+      {"the pair, beside a third of its model", 0x5310, 0xD310, ChipPlace::kBesideOthers},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimUsbChipBus bus;
+    platform::ChipDfuEngine engine(bus, sim::FastChipTimings());
+    const std::uint16_t own = c.nModel == 0x5010 ? 0x5060 : std::uint16_t(c.nModel);
+    bus.AddChip(own, "1-3");
+    if (c.nModel == 0x5310) bus.AddChip(own, "1-4");
+    if (c.beside != 0) bus.AddChip(c.beside, "1-5");
+    // A HID product of the maker and another vendor's device are no chips.
+    bus.AddOther(GetMakerUsbVendorId(), 0x3340);
+    bus.AddOther(0x046D, 0xC52B);
+    platform::ScopedLayers scoped(bus.Layers(engine));
+    UnitIdentity unit = UnitIdentity::Of(c.nModel, "");
+    unit.places = c.nModel == 0x5310 ? std::vector<std::string>{"1-3", "1-4"} : std::vector<std::string>{"1-3"};
+    EXPECT_EQ(JudgeChipPlace(unit), c.expected);
+    std::vector<std::string> chips = {"1-3"};
+    if (c.nModel == 0x5310) chips.push_back("1-4");
+    if (c.beside != 0) chips.push_back("1-5");
+    EXPECT_EQ(KnownChipPlaces(), chips) << "the maker's chips only";
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ class FakeRecognitionHost : public IRecognitionHost {
   void SetSubPages(const SubPageState& state) override { subPages = state; }
   bool MatchesDeviceTarget(int nTarget, int nCode) const override { return nTarget == nCode; }
   UnitIdentity SoughtUnit() const override { return sought; }
+  std::shared_ptr<UnitTrail> TrailOfAct() const override { return trail; }
   std::string StatusText(int nLanguage) const override { return status[size_t(nLanguage)]; }
   void SetStatusText(const std::string& strText, int nLanguage) override { status[size_t(nLanguage)] = strText; }
   void ShowStatus(const std::string& strText, bool bError) override {
@@ -88,6 +90,9 @@ class FakeRecognitionHost : public IRecognitionHost {
   // The unit an identification after an operation looks for (none: what
   // is connected).
   UnitIdentity sought;
+  // The trail of the act an identification after an operation continues
+  // (null: it starts one of its own).
+  std::shared_ptr<UnitTrail> trail;
   CDeviceProfile profile;
   HidHandle hid;
   HidHandle hid2;

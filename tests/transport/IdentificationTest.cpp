@@ -941,6 +941,56 @@ TEST_F(Identification, AfterAnOperationTheUnitRecognisedIsLookedFor) {
   }
 }
 
+// The identification after an operation continues the act's trail, and
+// asks again an interface of the unit the act found silent: a unit that
+// left one address question unanswered in its restart, beside another unit
+// of its model, answers now and is recognised, not said to be silent and
+// forgotten. One still silent is said not to answer.
+TEST_F(Identification, AfterAnOperationAUnitTheActFoundSilentIsAskedAgain) {
+  for (const bool bAnswersNow : {true, false}) {
+    SCOPED_TRACE(bAnswersNow ? "it answers now" : "it is still silent");
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    auto other = bus.AddHidDevice(0x3340);
+    auto unit = bus.AddHidDevice(0x3340);
+    other->State().name = "Beta";
+    unit->State().name = "Alpha";
+    const std::string address = AskHidAddress(platform::Hid().Open(unit->Path()).handle, 0x3340);
+    FakeRecognitionHost host;
+    host.sought = UnitIdentity::Of(0x3340, address);
+    host.sought.places = {unit->Place()};
+    host.Set(SharedValue::DeviceTarget, 0x3340);
+    // The act's look in the unit's restart: its address question goes
+    // unanswered.
+    host.trail = std::make_shared<UnitTrail>();
+    unit->InjectFaultOn(HIDCMD_GET_ADDRESS, -1, SimFault{SimFaultKind::NoReply});
+    {
+      HidHandle first;
+      HidHandle second;
+      UnitSearch search;
+      search.trail = host.trail;
+      FindUnitInterfaces(host.sought, first, second, search);
+    }
+    ASSERT_TRUE(host.trail->WasSilent(unit->Path(), unit->Place()));
+    if (!bAnswersNow) unit->FallSilentAfter(0);
+    unit->ClearRequests();
+    other->ClearRequests();
+
+    testsupport::ScriptedBlueCorePath blueCore;
+    const int nResult = IdentifyDevice(host, blueCore, nullptr, false);
+    EXPECT_FALSE(RequestsOf(*unit, HIDCMD_GET_ADDRESS).empty()) << "asked again";
+    EXPECT_TRUE(RequestsOf(*other, HIDCMD_SET_PARAM).empty());
+    if (bAnswersNow) {
+      EXPECT_EQ(nResult, RR_RECOGNIZED) << host.status[0];
+      EXPECT_EQ(host.profile.m_strDeviceName, "Alpha");
+      EXPECT_EQ(host.profile.m_strBdAddress, address);
+    } else {
+      EXPECT_EQ(nResult, RR_NOT_FOUND);
+      EXPECT_EQ(host.Get(SharedValue::DeviceTarget), 0);
+    }
+  }
+}
+
 // Every way an identification ends tells the window how, once: a failure
 // as soon as the status line says it and before any box says it (a close
 // that waits for the identification learns it there, whatever the user does

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/DialogFixture.h"
+#include "support/sim/SimCallWatch.h"
 #include "support/sim/SimHid.h"
 #include "transport/DeviceRules.h"
 
@@ -14,24 +15,24 @@ class RecognitionQueries : public ::testing::Test {
 
   sim::SimBus m_bus;
   testsupport::DialogFixture m_fixture{m_bus.Layers()};
+  // The page's searches are called here by the test itself, on its own
+  // thread: no route of the window calls them there.
+  sim::ScopedOwnQuestions m_ownQuestions;
 };
 
 TEST_F(RecognitionQueries, FoundInterfaceGoesToTheMainWindow) {
   auto stale = m_bus.AddHidDevice(0x4D10);
   Dlg().m_hHidDevice = m_bus.Hid().Open(stale->Path()).handle;
   auto headset = m_bus.AddHidDevice(0x3341);
-  headset->State().hardwareRevision = 16;
 
   ASSERT_TRUE(Page().FindHidDevice(true, nullptr, nullptr));
   EXPECT_EQ(Dlg().m_nDeviceTarget, 0x3341);
   ASSERT_TRUE(Dlg().m_hHidDevice);
   EXPECT_EQ(Dlg().m_hHidDevice->Path(), headset->Path());
   EXPECT_EQ(stale->OpenHandles(), 0);  // the handle it replaced is closed
-  EXPECT_EQ(Page().QueryHidByte(), 16);
 
   Dlg().CloseHidHandles();
   EXPECT_EQ(headset->OpenHandles(), 0);
-  EXPECT_EQ(Page().QueryHidByte(), 0);
 }
 
 TEST_F(RecognitionQueries, CallersOwnSlots) {

@@ -438,8 +438,11 @@ TEST(Simulator, WordsWantedAndTheBytesPastTheWords) {
 // A transfer is judged as a whole: each case sends its requests in order and
 // ends with a finish, which a device takes only after the whole firmware -
 // either of the two it knows, never a mix of them - and then restarts with
-// that firmware's version.
+// that firmware's version. A device pulled out and plugged in again in the
+// middle of it takes a new transfer from its begin, unless it keeps the one
+// broken off.
 TEST(Simulator, FirmwareTransferIsJudgedAsAWhole) {
+  constexpr uint8_t kPulledAndPlugged = 0;  // a step: the device leaves the bus, comes back, is opened afresh
   struct Step {
     uint8_t command;
     uint8_t partId;       // PART_BEGIN
@@ -450,6 +453,7 @@ TEST(Simulator, FirmwareTransferIsJudgedAsAWhole) {
     std::vector<Step> steps;
     const char* refusal;  // the first one; nullptr: the finish is taken
     uint8_t nVersion = 0;  // the major version after the restart
+    bool bKeeps = false;   // the device keeps a transfer broken off
   };
   const std::string a = "part one", b = "second part";
   const std::string otherA = "the other firmware's part one", otherB = "other part2";
@@ -476,6 +480,18 @@ TEST(Simulator, FirmwareTransferIsJudgedAsAWhole) {
       {"a part with other bytes", join(part(1, "part 0ne"), part(2, b)), "PART_END: part 1 differs from the firmware"},
       {"data outside a part", {{HIDCMD_PART_DATA, 0, a}}, "PART_DATA: data outside a part"},
       {"a part too many", join(join(part(1, a), part(2, b)), part(3, a)), "PART_BEGIN 0x03: a part beyond the firmware"},
+      {"pulled in a part, the firmware anew",
+       join({{HIDCMD_PART_BEGIN, 1, {}}, {HIDCMD_PART_DATA, 0, a.substr(0, 3)}, {kPulledAndPlugged, 0, {}}},
+            join(part(1, a), part(2, b))),
+       nullptr, 5},
+      {"pulled in a part, the rest of it",
+       {{HIDCMD_PART_BEGIN, 1, {}}, {HIDCMD_PART_DATA, 0, a.substr(0, 3)}, {kPulledAndPlugged, 0, {}},
+        {HIDCMD_PART_DATA, 0, a.substr(3)}},
+       "PART_DATA: data outside a part"},
+      {"pulled in a part, the firmware anew to a device that keeps the transfer",
+       join({{HIDCMD_PART_BEGIN, 1, {}}, {HIDCMD_PART_DATA, 0, a.substr(0, 3)}, {kPulledAndPlugged, 0, {}}},
+            join(part(1, a), part(2, b))),
+       "PART_BEGIN 0x01: begun while part 1 is open", 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -487,8 +503,15 @@ TEST(Simulator, FirmwareTransferIsJudgedAsAWhole) {
     transfer->ExpectParts({{1, a}, {2, b}});
     transfer->SetNewVersion({5, 0, 0, 0});
     transfer->AlsoTake({{1, otherA}, {2, otherB}}, {7, 0, 0, 0});
+    transfer->SetKeepsBrokenTransfer(c.bKeeps);
     HidHandle handle = OpenHidDevice(0x6010);
     for (const Step& step : c.steps) {
+      if (step.command == kPulledAndPlugged) {
+        device->Unplug();
+        device->Plug();
+        handle = OpenHidDevice(0x6010);
+        continue;
+      }
       CHidRequest request = MakeRequest(step.command, step.partId);
       if (step.command == HIDCMD_PART_DATA) {
         request[2] = uint8_t(step.data.size() >> 8);

@@ -71,9 +71,10 @@ TEST(UnitFinder, FindsTheUnitByItsAddressAmongItsModel) {
   }
 }
 
-// A unit of two interfaces (two Bluetooth chips) is found by its first; its
-// second cannot be told from another unit's, so beside another unit it is
-// not opened at all. An interface the unit shows besides its own (its
+// A unit of two interfaces (two Bluetooth chips) is found by its first;
+// where the bus tells no places, its second cannot be told from another
+// unit's: beside another unit nothing is opened. An interface the unit
+// shows besides its own (its
 // auxiliary chip) tells no address: it is the unit's only with no other
 // unit of the model there. A unit in the middle of a transfer is asked
 // for its address only where another unit's interface is there too.
@@ -93,6 +94,12 @@ TEST(UnitFinder, WhatTellsNoAddressIsTakenOnlyWithoutAnotherUnit) {
   bus.AddHidDevice(0x4310);
   EXPECT_EQ(FindUnitInterfaces(unit, a, b), UnitFound::kUntold);
   EXPECT_FALSE(a || b);
+  // Where the bus tells its places, its second is its own, beside others.
+  UnitIdentity placed = unit;
+  placed.places = {first->Place(), second->Place()};
+  EXPECT_EQ(FindUnitInterfaces(placed, a, b), UnitFound::kFound);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(b->Path(), second->Path());
 
   sim::SimBus aux;
   platform::ScopedLayers auxLayers(aux.Layers());
@@ -113,30 +120,39 @@ TEST(UnitFinder, WhatTellsNoAddressIsTakenOnlyWithoutAnotherUnit) {
   EXPECT_EQ(AddressRequests(*main), 1);
 }
 
-// A unit of two interfaces is told by its first: another unit's first
-// tells its own address, and a second that tells nothing does not make it
-// the unit.
+// A unit of two interfaces is told by the address its first tells,
+// wherever it is listed: another unit's first tells its own, and a second
+// that tells nothing does not make it the unit (nor does its place, where
+// none is known); where every interface tells another address, the unit
+// is not there.
 TEST(UnitFinder, AUnitOfTwoIsToldByItsFirst) {
-  sim::SimBus bus;
-  platform::ScopedLayers layers(bus.Layers());
-  const UnitIdentity unit = UnitIdentity::Of(0x4310, "001A7D[2C9BFF]");
-  auto first = bus.AddHidDevice(0x4310);   // another unit's first chip
-  auto second = bus.AddHidDevice(0x4310);  // and its second, which tells nothing
-  TellNoAddress(*second);
-  HidHandle a;
-  HidHandle b;
-  EXPECT_EQ(FindUnitInterfaces(unit, a, b), UnitFound::kOtherUnit);
-  EXPECT_FALSE(a || b);
-  EXPECT_EQ(AddressRequests(*second), 0) << "the second is not asked";
+  for (const bool bSecondTells : {false, true}) {
+    SCOPED_TRACE(bSecondTells ? "its second tells its own" : "its second tells nothing");
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    const UnitIdentity unit = UnitIdentity::Of(0x4310, "001A7D[2C9BFF]");
+    auto first = bus.AddHidDevice(0x4310);   // another unit's first chip
+    auto second = bus.AddHidDevice(0x4310);  // and its second
+    if (!bSecondTells) TellNoAddress(*second);
+    HidHandle a;
+    HidHandle b;
+    EXPECT_EQ(FindUnitInterfaces(unit, a, b), bSecondTells ? UnitFound::kOtherUnit : UnitFound::kUntold);
+    EXPECT_FALSE(a || b);
+    EXPECT_EQ(AddressRequests(*second), 1) << "asked its address, and nothing else";
+    EXPECT_EQ(second->Requests().size(), 1u);
+  }
 }
 
 // A unit of two beside another unit of its model, where the act left it:
-// only the interface at the place of its first is asked, and only its
+// the interface at the place of its first is asked first, and only its
 // address. Telling the unit's, the unit is its two interfaces at its
-// places; leaving the question unanswered, the unit does not answer, and
-// the act asks it nothing more; telling none or another, nothing tells
-// which interfaces are the unit's. The other unit is asked nothing.
-TEST(UnitFinder, AUnitOfTwoBesideAnotherIsAskedAtItsPlaceOnly) {
+// places, and the other unit is asked nothing; leaving the question
+// unanswered, the unit does not answer, and the act asks it nothing more;
+// telling none, it may be the unit in a mode without its address, and
+// nothing tells which interfaces are the unit's. Telling another, the unit
+// may be elsewhere: every other interface is asked its address, and
+// nothing else.
+TEST(UnitFinder, AUnitOfTwoBesideAnotherIsAskedAtItsPlaceFirst) {
   enum class First { kTells, kSilent, kTellsNone, kTellsAnother };
   struct Case {
     const char* name;
@@ -150,7 +166,7 @@ TEST(UnitFinder, AUnitOfTwoBesideAnotherIsAskedAtItsPlaceOnly) {
       {"it does not answer", true, First::kSilent, UnitFound::kUntold},
       {"it does not answer, listed first", false, First::kSilent, UnitFound::kUntold},
       {"it tells no address", true, First::kTellsNone, UnitFound::kUntold},
-      {"another unit's first is at its place", true, First::kTellsAnother, UnitFound::kUntold},
+      {"another unit's first is at its place", true, First::kTellsAnother, UnitFound::kOtherUnit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,8 +193,13 @@ TEST(UnitFinder, AUnitOfTwoBesideAnotherIsAskedAtItsPlaceOnly) {
     EXPECT_EQ(FindUnitInterfaces(unit, a, b, {0, true, trail}), c.found);
     EXPECT_EQ(first->Requests().size(), 1u) << "its first, asked its address once";
     EXPECT_EQ(AddressRequests(*first), 1);
-    EXPECT_TRUE(second->Requests().empty()) << "its second is not asked";
-    for (const auto& device : other) EXPECT_TRUE(device->Requests().empty()) << "the other unit is asked nothing";
+    // Past an interface that tells another address, each is asked its own.
+    const std::size_t nAsked = c.first == First::kTellsAnother ? 1 : 0;
+    EXPECT_EQ(second->Requests().size(), nAsked);
+    for (const auto& device : other) {
+      EXPECT_EQ(device->Requests().size(), nAsked);
+      EXPECT_EQ(AddressRequests(*device), int(nAsked)) << "the other unit is asked its address at most";
+    }
     EXPECT_EQ(trail->UnitSilent(), c.first == First::kSilent);
     if (c.found == UnitFound::kFound) {
       ASSERT_TRUE(a && b);
@@ -194,6 +215,157 @@ TEST(UnitFinder, AUnitOfTwoBesideAnotherIsAskedAtItsPlaceOnly) {
       EXPECT_TRUE(trail->UnitSilent());
       EXPECT_EQ(first->Requests().size(), 1u);
     }
+  }
+}
+
+// Units of two interfaces as the bus shows them: the two-interface models
+// with both chips in one USB device (one place), the two-chip unit with its
+// chips behind a hub of its own ("1-N.1", "1-N.2"), its first chip 0xD340
+// in its update mode.
+struct UnitOfTwo {
+  std::shared_ptr<sim::SimHidDevice> first;
+  std::shared_ptr<sim::SimHidDevice> second;
+
+  static UnitOfTwo Add(sim::SimBus& bus, uint16_t nModel, bool bUpdateMode = false) {
+    UnitOfTwo unit;
+    const bool bTwoChip = nModel == 0x5345;
+    unit.first = bus.AddHidDevice(bTwoChip && bUpdateMode ? 0xD340 : nModel);
+    unit.second = bus.AddHidDevice(bTwoChip ? 0x5346 : nModel);
+    const std::string port = unit.first->Place();
+    unit.first->SetPlace(bTwoChip ? port + ".1" : port);
+    unit.second->SetPlace(bTwoChip ? port + ".2" : port);
+    if (bUpdateMode) TellNoAddress(*unit.first);
+    return unit;
+  }
+  std::vector<std::shared_ptr<sim::SimHidDevice>> Both() const { return {first, second}; }
+  // Its places, one for the interfaces of one USB device.
+  std::vector<std::string> Places() const {
+    if (first->Place() == second->Place()) return {first->Place()};
+    return {first->Place(), second->Place()};
+  }
+  int Requests() const { return int(first->Requests().size() + second->Requests().size()); }
+  int AddressRequests() const { return ::AddressRequests(*first) + ::AddressRequests(*second); }
+};
+
+// A unit of two is taken interface by interface: its first by the address
+// it tells (or its place), its second only where the bus binds it to that
+// first. Another unit's lone interface, listed before or after, never
+// stands in for the unit's missing second, nor keeps the unit itself from
+// being found; the unit moved with its interfaces beside another unit of
+// its model is asked its address where it stands, and found by it. Where
+// the unit is where the act left it, no other unit is asked anything.
+TEST(UnitFinder, AUnitOfTwoIsTakenInterfaceByInterface) {
+  enum class Other { kNone, kFirstBefore, kFirstAfter, kSecondBefore, kSecondAfter, kWholeBefore, kUpdateModeBefore };
+  struct Case {
+    const char* name;
+    bool bFirstThere;  // the unit's first interface is listed
+    bool bSecondThere;
+    Other other;
+    bool bMoved;      // the unit is plugged in elsewhere than it was found
+    UnitFound found;  // with the unit's first opened, and its second where it is there
+  };
+  const Case cases[] = {
+      {"whole", true, true, Other::kNone, false, UnitFound::kFound},
+      {"whole, another's first listed before", true, true, Other::kFirstBefore, false, UnitFound::kFound},
+      {"whole, another's second listed before", true, true, Other::kSecondBefore, false, UnitFound::kFound},
+      {"whole, another unit whole before", true, true, Other::kWholeBefore, false, UnitFound::kFound},
+      {"second missing, another's first after", true, false, Other::kFirstAfter, false, UnitFound::kFound},
+      {"second missing, another's first before", true, false, Other::kFirstBefore, false, UnitFound::kFound},
+      {"second missing, another's second after", true, false, Other::kSecondAfter, false, UnitFound::kFound},
+      {"second missing, another in its update mode", true, false, Other::kUpdateModeBefore, false,
+       UnitFound::kFound},
+      {"first missing, another's first after", false, true, Other::kFirstAfter, false, UnitFound::kOtherUnit},
+      {"first missing, another in its update mode", false, true, Other::kUpdateModeBefore, false,
+       UnitFound::kUntold},
+      {"moved whole beside another unit", true, true, Other::kWholeBefore, true, UnitFound::kFound},
+      {"moved, second missing, another's first before", true, false, Other::kFirstBefore, true, UnitFound::kFound},
+  };
+  for (const uint16_t nModel : {uint16_t(0x4210), uint16_t(0x4310), uint16_t(0x5345)}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(nModel) + ": " + c.name);
+      sim::SimBus bus;
+      platform::ScopedLayers layers(bus.Layers());
+      const bool bOtherBefore = c.other == Other::kFirstBefore || c.other == Other::kSecondBefore ||
+                                c.other == Other::kWholeBefore || c.other == Other::kUpdateModeBefore;
+      const auto addOther = [&] {
+        UnitOfTwo other = UnitOfTwo::Add(bus, nModel, c.other == Other::kUpdateModeBefore);
+        // Its lone interface: the other pulled.
+        if (c.other == Other::kFirstBefore || c.other == Other::kFirstAfter) other.second->Unplug();
+        if (c.other == Other::kSecondBefore || c.other == Other::kSecondAfter) other.first->Unplug();
+        if (c.other == Other::kUpdateModeBefore) other.second->Unplug();
+        return other;
+      };
+      UnitOfTwo other;
+      if (c.other != Other::kNone && bOtherBefore) other = addOther();
+      UnitOfTwo unit = UnitOfTwo::Add(bus, nModel);
+      if (c.other != Other::kNone && !bOtherBefore) other = addOther();
+      UnitIdentity identity = UnitIdentity::Of(nModel, AskHidAddress(platform::Hid().Open(unit.first->Path()).handle, nModel));
+      identity.places = unit.Places();
+      unit.first->ClearRequests();
+      if (c.bMoved) bus.Hid().MoveUnit(unit.Both());
+      if (!c.bFirstThere) unit.first->Unplug();
+      if (!c.bSecondThere) unit.second->Unplug();
+
+      const auto trail = std::make_shared<UnitTrail>();
+      HidHandle a;
+      HidHandle b;
+      EXPECT_EQ(FindUnitInterfaces(identity, a, b, {0, true, trail}), c.found);
+      if (c.found == UnitFound::kFound) {
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->Path(), unit.first->Path());
+        EXPECT_EQ(bool(b), c.bSecondThere) << "its own second, or none";
+        if (b) {
+          EXPECT_EQ(b->Path(), unit.second->Path());
+        }
+        // Its places are its interfaces' own: never the other's.
+        for (const std::string& place : trail->Places()) {
+          EXPECT_TRUE(place == unit.first->Place() || place == unit.second->Place()) << place;
+        }
+        EXPECT_EQ(trail->ToldPlaces(), unit.Places());
+      } else {
+        EXPECT_FALSE(a || b);
+      }
+      if (other.first) {
+        const bool bUnitWhereItWas = c.bFirstThere && !c.bMoved;
+        // Nothing while the unit is where it was; elsewhere, its address at
+        // most.
+        EXPECT_EQ(other.Requests(), bUnitWhereItWas ? 0 : other.AddressRequests());
+      }
+    }
+  }
+}
+
+// The unit's second back after a find that took its first alone (its chip
+// restarting), another unit's lone interface listed meanwhile: the act's
+// next find takes the unit's own second, never the other's, whose place
+// never joins the unit's.
+TEST(UnitFinder, AUnitOfTwoWhoseSecondIsLateTakesItsOwn) {
+  for (const uint16_t nModel : {uint16_t(0x4210), uint16_t(0x5345)}) {
+    SCOPED_TRACE(nModel);
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    UnitOfTwo unit = UnitOfTwo::Add(bus, nModel);
+    UnitOfTwo other = UnitOfTwo::Add(bus, nModel, true);
+    other.second->Unplug();
+    UnitIdentity identity = UnitIdentity::Of(nModel, AskHidAddress(platform::Hid().Open(unit.first->Path()).handle, nModel));
+    identity.places = unit.Places();
+    unit.second->Unplug();
+    const auto trail = std::make_shared<UnitTrail>();
+    HidHandle a;
+    HidHandle b;
+    ASSERT_EQ(FindUnitInterfaces(identity, a, b, {0, true, trail}), UnitFound::kFound);
+    EXPECT_FALSE(b) << "the other's interface is not its second";
+    EXPECT_EQ(trail->Places(), unit.Places()) << "the second's place stays where it was";
+    unit.second->Plug();
+    // The wait's look, and the identification after it.
+    for (const bool bConfirm : {false, true}) {
+      ASSERT_EQ(FindUnitInterfaces(identity, a, b, {0, bConfirm, trail}), UnitFound::kFound);
+      ASSERT_TRUE(a && b);
+      EXPECT_EQ(a->Path(), unit.first->Path());
+      EXPECT_EQ(b->Path(), unit.second->Path());
+    }
+    EXPECT_EQ(trail->ToldPlaces(), unit.Places());
+    EXPECT_EQ(other.Requests(), 0);
   }
 }
 
@@ -237,7 +409,7 @@ TEST_F(UnitTrailTest, WhereTheActLeftItTheUnitIsTakenUnasked) {
 
 TEST_F(UnitTrailTest, ElsewhereTheUnitThatTellsNothingIsNotTaken) {
   m_bus.Hid().Move(m_unit);
-  EXPECT_EQ(Find(false), UnitFound::kAway);
+  EXPECT_EQ(Find(false), UnitFound::kElsewhere);
   EXPECT_FALSE(m_first);
   EXPECT_EQ(AddressRequests(*m_unit), 1) << "asked, as it is not where it was";
 }

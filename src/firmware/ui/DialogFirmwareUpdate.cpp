@@ -115,6 +115,7 @@ CDialogFirmwareUpdate::CDialogFirmwareUpdate(QWidget* parent) : CPageDialog(185,
 CDialogFirmwareUpdate::~CDialogFirmwareUpdate() { StopThreads(); }
 
 void CDialogFirmwareUpdate::StopThreads() {
+  m_bWindowGoes = true;
   StopServerWork();
   m_dfu.DestroyEngines();
   m_worker.Stop();
@@ -419,6 +420,7 @@ void CDialogFirmwareUpdate::OnDownloadTimer() {
   const std::string url = ServerFileUrl(pMain->m_strServerBase, m_job.GetServerFile());
   const std::filesystem::path target = m_job.GetPackagePath();
   const FirmwareFileQuery query{pMain->m_nDeviceTarget, pMain->m_deviceProfile.m_nModel};
+  m_fileDownload.SetFileBound(pMain->FileWorkBound());
   m_fileDownload.Start(
       [url, target, query](DownloadProgress& control) {
         return DownloadServerFile(url, target, FirmwareBodyCheck(query), &control);
@@ -660,6 +662,11 @@ bool CDialogFirmwareUpdate::CheckPlainPackageFile(CFirmwareJob& job) {
   // cannot be opened.
   const std::optional<bool> refused =
       GetMainDialog()->RunFileWork([path = job.GetPackagePath()] { return IsRefusedAsNoFile(path); });
+  // A close came meanwhile (which ends the wait): nothing has been sent.
+  if (IsClosing()) {
+    FailGivenUp(job);
+    return false;
+  }
   if (!refused) {
     FailDispatch(job, GetStrCannotOpenFile);
     return false;
@@ -691,6 +698,8 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
   switch (linked) {
     case UnitFound::kFound: break;
     case UnitFound::kAway: return RefuseGoneDevice(job, false);
+    // Connected, elsewhere, telling nothing of who it is: not said gone.
+    case UnitFound::kElsewhere: return FailDispatch(job, GetStrUnitElsewhere, {}, 2);
     case UnitFound::kOtherUnit: return FailDispatch(job, GetStrNotRecognizedDevice, {}, 2);
     case UnitFound::kUntold: return FailDispatch(job, GetStrUnitNotTold);
   }
@@ -709,49 +718,28 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
 UnitFound CDialogFirmwareUpdate::LinkUnit() {
   CUpdaterDlg* pMain = GetMainDialog();
   const UnitIdentity unit = pMain->RecognisedUnit();
-  // The interfaces recognition opened, where they are the unit's, are the
-  // interfaces found now; those the dispatcher opened itself are opened
-  // afresh for each update, as the device may have left the bus and come
-  // back since.
-  HidHandle held1;
-  HidHandle held2;
-  if (pMain->m_hHidDevice && pMain->m_hHidDevice != m_updateInterface.lock()) {
-    held1 = pMain->m_hHidDevice;
-    held2 = pMain->m_hHidDevice2;
-  }
-  const auto samePath = [](const HidHandle& a, const HidHandle& b) {
-    return a ? b && a->Path() == b->Path() : !b;
-  };
-  // Found off the window's thread; the revision the header shows of new
-  // interfaces is read there too.
+  // Found off the window's thread, its interfaces opened afresh for each
+  // update, as the device may have left the bus and come back since; the
+  // revision the header shows, where none of the unit is kept, is read
+  // there too (never of a unit that left its question unanswered).
   HidHandle first;
   HidHandle second;
-  const bool bRevision = pMain->ShowsHardwareRevision();
-  int nRevision = 0;
+  const bool bRevision = pMain->ShowsHardwareRevision() && !pMain->HasHardwareRevision();
+  std::optional<int> revision;
   UnitFound found = UnitFound::kAway;
-  bool bHeld = false;
   UnitSearch search;
   search.trail = m_unitTrail;
   pMain->RunDeviceExchange([&] {
     found = FindUnitInterfaces(unit, first, second, search);
     if (search.trail->UnitSilent()) return;
-    bHeld = found == UnitFound::kFound && held1 && samePath(first, held1) && samePath(second, held2);
-    if (found == UnitFound::kFound && !bHeld && bRevision) nRevision = QueryHardwareRevision(first);
+    if (found == UnitFound::kFound && bRevision && first) revision = QueryHardwareRevision(first);
   });
   // The act goes on with the interfaces as its find opened them, so that
   // what the unit leaves unanswered on them is the act's to know (its
-  // trail), however they were opened before; the revision read of the
-  // same interfaces stays.
+  // trail), however they were opened before.
   pMain->m_hHidDevice = std::move(first);
   pMain->m_hHidDevice2 = std::move(second);
-  if (bRevision && pMain->m_hHidDevice) {
-    if (bHeld) {
-      pMain->KeepHardwareRevisionRead(pMain->m_hHidDevice);
-    } else if (!m_unitTrail->UnitSilent()) {
-      pMain->KeepHardwareRevision(nRevision, pMain->m_hHidDevice);
-    }
-  }
-  m_updateInterface = pMain->m_hHidDevice;
+  if (revision) pMain->KeepHardwareRevision(*revision);
   return found;
 }
 
@@ -846,6 +834,7 @@ void CDialogFirmwareUpdate::StartWorker(CFirmwareJob& job, UpdateWorkerFn worker
   // In the data folder as the start found it: the worker's write walks its
   // way.
   request.archivePath = SettingsArchivePath(pMain->DataFolder(), GetModelName(request.nDeviceTarget, kPlainHidFileForm));
+  request.fileWaits = m_fileWaits;
   std::atomic<int>* pWaitingForOk = &pMain->m_bWaitingForOk;
   CFirmwareJob* pJob = &job;
   m_worker.SetClock(m_pClock);
@@ -894,11 +883,15 @@ std::vector<std::string> CDialogFirmwareUpdate::UnitsOfTheJob() const {
 
 void CDialogFirmwareUpdate::FirmwareMoves() {
   // The records go off the window's thread (the data folder may lie on a
-  // share that slows down or stops answering).
-  GetMainDialog()->RunFileWork(m_storeKeys.FirmwareMovesLeavingRecords(UnitsOfTheJob()));
+  // share that slows down or stops answering); ones not removed within the
+  // wait are said at the job's end.
+  const std::optional<bool> removed =
+      GetMainDialog()->RunFileWork(m_storeKeys.FirmwareMovesLeavingRecords(UnitsOfTheJob()));
+  if (!removed || !*removed) m_storeKeys.NoteRecordsUnreached();
 }
 
 void CDialogFirmwareUpdate::ExchangeWithDevices(const std::function<void()>& exchange) {
+  if (m_bWindowGoes) return exchange();
   GetMainDialog()->RunDeviceExchange(exchange);
 }
 
@@ -1177,6 +1170,14 @@ void CDialogFirmwareUpdate::TellJobEnd(CFirmwareJob& job, bool bKeysBack) {
     }
     pMain->ShowStatus(pMain->GetStatusText(), true);
   }
+  // A record of keys the data folder did not answer for is said below
+  // (a job that succeeded has its identification say it).
+  if (m_storeKeys.TakeRecordsUnreached()) {
+    for (int i = 0; i < kUiLanguageCount; ++i) {
+      pMain->SetStatusText(CloseLineAboveNotes(pMain->m_strStatus[i], i) + "\n" + GetStrRecordsNotReached(i), i);
+    }
+    pMain->ShowStatus(pMain->GetStatusText(), true);
+  }
   std::array<std::string, kUiLanguageCount> status;
   for (int i = 0; i < kUiLanguageCount; ++i) status[std::size_t(i)] = pMain->m_strStatus[i];
   pMain->EndOperation(bGivenUp ? OperationOutcome::GivenUp() : OperationOutcome::Failed(std::move(status)));
@@ -1211,12 +1212,9 @@ void CDialogFirmwareUpdate::RelinkUnit(bool bFirmwareMoved, bool bUnitSilent) {
   });
   pMain->m_hHidDevice = std::move(first);
   pMain->m_hHidDevice2 = std::move(second);
-  // The next update opens them afresh, as the unit may leave the bus and
-  // come back meanwhile.
-  m_updateInterface = pMain->m_hHidDevice;
-  if (revision && pMain->m_hHidDevice) pMain->KeepHardwareRevision(*revision, pMain->m_hHidDevice);
-  // Nor does the header ask a unit that does not answer.
-  if (bRevision && !revision && pMain->m_hHidDevice) pMain->KeepHardwareRevisionRead(pMain->m_hHidDevice);
+  // The header shows what is kept of the unit: the revision read now, or,
+  // of a unit that did not answer, the one read before.
+  if (revision && pMain->m_hHidDevice) pMain->KeepHardwareRevision(*revision);
   // Once its firmware has moved, the firmware the unit runs now, not the one
   // identified before the job, is what identifies it from here on (the
   // checks before a settings write and an update compare with it), as an

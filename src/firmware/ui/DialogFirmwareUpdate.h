@@ -40,8 +40,8 @@
 // the models switched over HID take the chip's DFU engine instead
 // (firmware/DfuUpdate.h): the dispatcher checks device and package, and the
 // engine's callbacks come back to this thread as queued records. The page
-// stops and joins its threads, and releases the engine, when it is
-// destroyed.
+// stops and joins its threads (the server's work it stops without waiting:
+// CServerWork), and releases the engine, when it is destroyed.
 
 #include <QPointer>
 #include <atomic>
@@ -135,6 +135,15 @@ class CDialogFirmwareUpdate : public CPageDialog,
   bool PutBackUnitKeys(CPsStore& store, const std::array<std::uint8_t, 8>& address) {
     return m_storeKeys.PutBackUnit(store, address);
   }
+  // Whether a record of keys to put back was not read, written or removed
+  // within its wait (the data folder did not answer) since the last call.
+  bool TakeRecordsUnreached() { return m_storeKeys.TakeRecordsUnreached(); }
+  // The waits for the data folder of the page's work off the window's
+  // thread (the records of keys, a worker's archive): the window's.
+  void SetFileWaits(const platform::FileWaits& waits) {
+    m_fileWaits = waits;
+    m_storeKeys.SetFileWaits(waits);
+  }
   // The recognised device is forgotten (it is to be identified again): what
   // the page kept of it from an earlier job goes with it.
   void ForgetUnit() { m_nRewrittenProductId = 0; }
@@ -213,14 +222,16 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // Whether the page lists the server's voice-prompt variants (with their
   // instructions, which name the list).
   bool ShowsVariantList() const;
-  // Stops the threads of the page and joins them (the window closes).
+  // Stops the threads of the page and joins them, but for the server's
+  // work (the window closes; an engine session still bound ends here, as
+  // the window goes).
   void StopThreads();
   // Whether the page waits for the update server only: its index check
   // (pending or running) or a download (pending, running or being checked).
   bool IsWaitingForServer() const;
   // Stops that work at once (a download leaves no file and the earlier one
-  // as it was) and joins its threads; the page's state is left to the
-  // window, which closes.
+  // as it was) without waiting for its threads (CServerWork); the page's
+  // state is left to the window, which closes.
   void StopServerWork();
 
   // The job the update machinery works on: the page's own, or the restore
@@ -432,10 +443,11 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // The last successful download of a server file and its version.
   std::string m_strDownloadedPath;
   FirmwareVersion m_downloadedVersion{};
-  // The first interface the dispatcher opened itself for the last update.
-  std::weak_ptr<platform::IHidDevice> m_updateInterface;
   // The job's worker was started (m_worker tells what it did).
   bool m_bWorkerStarted = false;
+  // The window goes (StopThreads): what the page still asks the devices is
+  // asked without the window's loop.
+  bool m_bWindowGoes = false;
   // The job stopped because a close asked it to (FailGivenUp): its end
   // tells so, not a failure.
   bool m_bGivenUpToClose = false;
@@ -451,6 +463,7 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // The keys the engine route wrote before the firmware moves, to be put
   // back when the update stops before it does.
   CStoreKeyWrites m_storeKeys;
+  platform::FileWaits m_fileWaits;  // SetFileWaits
   // Where the device of an engine update was on USB when it began (one
   // place, or the two of 0x5310; empty places: the USB layer does not tell).
   std::vector<std::string> m_enginePlaces;

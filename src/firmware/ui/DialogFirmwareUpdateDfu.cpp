@@ -306,10 +306,11 @@ bool CDialogFirmwareUpdate::ArchiveBeforeEngine() {
                                                          : std::nullopt;
     });
   }
-  if (archived && *archived) {
-    pMain->m_deviceProfile.m_timeArchived = **archived;
-    return true;
-  }
+  if (archived && *archived) pMain->m_deviceProfile.m_timeArchived = **archived;
+  // A close came meanwhile (which ends the wait): nothing is asked of the
+  // user, nothing is written to the device.
+  if (IsClosing()) return false;
+  if (archived && *archived) return true;
   // The update clears the device's settings: the user learns that they
   // were not saved before it goes on, the status line saying so meanwhile.
   CFirmwareJob& job = ActiveJob();
@@ -345,11 +346,11 @@ CDialogFirmwareUpdate::AfterBack CDialogFirmwareUpdate::ContinueAfterDeviceBack(
   }
   if (nTarget == kFourNumberCamera && m_dfu.m_nActiveEngine != 0) {
     // The camera takes its own firmware from its memory card.
-    // Off the window's thread: the image lies in the data folder, and the
-    // card is the camera's.
+    // Off the window's thread, as work on the data folder, where the image
+    // lies: one the share does not answer for within the wait is a copy
+    // that failed.
     const CameraImages images = GetCameraImagePaths(pMain->DataFolder());
-    CameraCardCopy copy = CameraCardCopy::kFailed;
-    pMain->RunDeviceExchange([&] { copy = CopyCameraCardImage(images); });
+    const std::optional<CameraCardCopy> copy = pMain->RunFileWork([images] { return CopyCameraCardImage(images); });
     if (copy != CameraCardCopy::kCopied) {
       FailDispatch(job, GetStrCameraUpdateFailed, "[9][11]");
       return AfterBack::kFailed;

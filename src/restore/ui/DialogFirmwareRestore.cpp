@@ -506,6 +506,7 @@ void CDialogFirmwareRestore::StartBackupDownload() {
   const FirmwareFileQuery query{pMain->m_nDeviceTarget, pMain->m_deviceProfile.m_nModel};
   m_job.SetPackagePath(package.string());
   m_job.m_nStep = FWSTEP_DOWNLOADING;
+  m_backupDownload.SetFileBound(pMain->FileWorkBound());
   m_backupDownload.Start(
       [bNameOk, url, package, query](DownloadProgress& control) {
         FileDownloadResult result;  // a name that is no plain file name is not asked for

@@ -21,7 +21,8 @@
 //                     (OnBackupDownloadDone), which hands the package to
 //                     the update page (CDialogFirmwareUpdate::DispatchRestore),
 //                     whose bar shows the restore as it shows an update.
-// The page stops and joins its download thread when it is destroyed.
+// The page stops its download when it is destroyed (CServerWork: its
+// thread is not waited for).
 
 #include <array>
 #include <bitset>
@@ -82,15 +83,15 @@ class CDialogFirmwareRestore : public CPageDialog {
   // Whether the server's backup list is being read.
   bool IsLoadingList() const { return m_listFetch.IsRunning(); }
   const CServerListFetch& BackupListFetch() const { return m_listFetch; }
-  // Stops the download thread and joins it (the window closes).
+  // Stops the download (the window closes).
   void StopThreads();
   // Whether the page waits for the update server only: its load (pending,
   // or the backup list being read) or the backup's download (running or
   // being checked).
   bool IsWaitingForServer() const;
   // Stops that work at once (the download leaves no file and the earlier
-  // backup as it was) and joins its threads; the page's state is left to
-  // the window, which closes.
+  // backup as it was) without waiting for its threads (CServerWork); the
+  // page's state is left to the window, which closes.
   void StopServerWork();
 
   // --- the parts of the page's work ---

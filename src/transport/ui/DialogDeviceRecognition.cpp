@@ -335,9 +335,12 @@ int CDialogDeviceRecognition::IdentifyDevice(CDeviceProfile* pSaved, bool bInter
       revision = QueryHardwareRevision(exchange.HidDevice());
     }
   });
-  // Kept before the window takes the interface and refreshes its header
-  // with it: the refresh then never asks the unit.
-  if (revision) pMain->KeepHardwareRevision(*revision, exchange.HidDevice());
+  // What the data folder did not answer for, of this identification or the
+  // operation before it, is said with what the identification met.
+  findings.bRecordsUnreached = pMain->m_dlgFirmwareUpdate.TakeRecordsUnreached();
+  // Kept with the unit before the window refreshes its header: the header
+  // only ever shows what is kept.
+  if (revision) pMain->KeepHardwareRevision(*revision);
   exchange.HandBack();
   // The model of a device recognised is the device's word, not a guess.
   // The unit recognised is known as itself from now on, with its places on
@@ -405,11 +408,6 @@ bool CDialogDeviceRecognition::FindDualHidDevice() {
     profile.m_bVersion02Unread = v.bRead ? 0 : 1;
   }
   return found;
-}
-
-int CDialogDeviceRecognition::QueryHidByte() {
-  CUpdaterDlg* pMain = GetMainDialog();
-  return pMain != nullptr ? QueryHardwareRevision(pMain->m_hHidDevice) : 0;
 }
 
 bool CDialogDeviceRecognition::IsNewHardwareRevision(const std::string& strAddress) {

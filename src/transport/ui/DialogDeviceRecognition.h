@@ -59,9 +59,6 @@ class CDialogDeviceRecognition : public CPageDialog {
   // Both main-window handles for a two-interface model, with their firmware
   // versions in the main window's profile; true when both are set.
   bool FindDualHidDevice();
-  // The hardware revision of the device on the main window's m_hHidDevice;
-  // 0 when it does not answer.
-  int QueryHidByte();
   // Production-batch tests of the low three address bytes (six hexadecimal
   // digits) for the main window's m_nDeviceTarget.
   bool IsNewHardwareRevision(const std::string& strAddress);

@@ -95,6 +95,9 @@ constexpr FaultWord kFaultWords[] = {
     {"disconnect-during-update", DeviceFault::kDisconnectDuringUpdate, nullptr},
     {"replaced-after-update", DeviceFault::kReplacedAfterUpdate, nullptr},
     {"keeps-no-version", DeviceFault::kKeepsNoVersion, nullptr},
+    {"refuses-address", DeviceFault::kRefusesAddress, nullptr},
+    {"keeps-broken-transfer", DeviceFault::kKeepsBrokenTransfer, nullptr},
+    {"silent-at-update", DeviceFault::kSilentAtUpdate, nullptr},
 };
 
 // A fault; "no-reply:N" also gives the requests answered before the silence,
@@ -279,7 +282,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          if (!fault) {
            return wrong(
                "not a fault (permission-denied, no-reply[:N], link-error[:N], disconnect-during-update, "
-               "replaced-after-update, keeps-no-version):");
+               "silent-at-update, replaced-after-update, keeps-no-version, refuses-address, keeps-broken-transfer):");
          }
          d.faults.push_back(*fault);
          return true;
@@ -391,12 +394,19 @@ Devices (each option after --device describes that device):
   --fault KIND               permission-denied, no-reply[:N] (silent from its first
                              request on, or after answering N), link-error[:N]
                              (every request after the first N ends with a USB
-                             error), disconnect-during-update or
+                             error), disconnect-during-update,
+                             silent-at-update (it answers nothing from the
+                             moment an update or restore links to it on),
                              replaced-after-update (it stays away after its
-                             update, and another model is plugged in) or
+                             update, and another model is plugged in),
                              keeps-no-version (the firmware it takes keeps
-                             no number in its version key); a fault the
-                             model cannot show is refused
+                             no number in its version key),
+                             refuses-address (it refuses to tell its
+                             Bluetooth address, over HID or in its chip's
+                             store) or keeps-broken-transfer (pulled in the
+                             middle of its transfer, it refuses to begin
+                             another until it is switched off and on); a
+                             fault the model cannot show is refused
 Around them:
   --server                   a local update server offering each model's next
                              firmware, and the one it runs as the backup
@@ -426,9 +436,13 @@ Around them:
                              as long as on a device
   --hotplug                  pull and plug the devices while the window runs:
                              lines typed on the standard input, "pull N",
-                             "plug N" (again where it was) or "move N" (at
-                             another port), N the device's number in the
-                             order given (from 1); "list" lists them
+                             "plug N" (again where it was), "move N" (at
+                             another port, its interfaces together, or its
+                             chip) or "cycle N" (switched off and on where
+                             it is), N the device's number in the order
+                             given (from 1); "pull N.2" and "plug N.2" the
+                             second interface alone of a device of two;
+                             "list" lists them
   --language CODE            en fr de it ja ko es nl ru zh fi cs pl
   --data DIR                 the data folder (default: a temporary one, removed)
   --tour DIR                 take the screenshot tour into DIR and check every

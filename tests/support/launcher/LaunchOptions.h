@@ -25,6 +25,9 @@ enum class DeviceFault {
   kLinkError,               // the USB link fails: from a chosen request on every transfer ends with an error
   kReplacedAfterUpdate,     // after applying its update the device stays away, and another model is plugged in
   kKeepsNoVersion,          // the firmware it takes keeps no number in its version key: the key reads cleared
+  kRefusesAddress,          // it refuses to tell its Bluetooth address (as a unit in a mode that keeps none)
+  kKeepsBrokenTransfer,     // pulled in the middle of a transfer, it refuses another until switched off and on
+  kSilentAtUpdate,          // from the moment an update or restore links to it, it answers nothing more
 };
 
 // The name --fault gives a fault ("link-error").

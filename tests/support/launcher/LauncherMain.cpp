@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AppMain.h"
@@ -25,7 +27,10 @@
 #include "platform/DataFolder.h"
 #include "platform/Desktop.h"
 #include "platform/Platform.h"
+#include "platform/ProcessRunner.h"
+#include "support/CallRoute.h"
 #include "support/TempDataFolder.h"
+#include "support/sim/SimCallWatch.h"
 
 namespace {
 
@@ -110,7 +115,7 @@ int RunWindowMode(const launcher::LaunchOptions& options) {
     }
     std::printf("data folder: %s\n", platform::DataFolderPath().c_str());
     for (const std::string& line : world->Describe()) std::printf("%s\n", line.c_str());
-    if (options.bHotplug) std::printf("hotplug: type pull N, plug N, move N or list\n");
+    if (options.bHotplug) std::printf("hotplug: type pull N, plug N, move N, cycle N, pull N.2, plug N.2 or list\n");
     std::fflush(stdout);
     return 0;
   };
@@ -139,6 +144,15 @@ int RunWindowMode(const launcher::LaunchOptions& options) {
       }
     });
   }
+  // A unit asked on the window's thread is said, with the route that asked
+  // it (each route once): the window would not answer meanwhile.
+  std::set<std::vector<void*>> told;
+  const sim::ScopedThreadWatch watch(std::this_thread::get_id(), [&told](const std::string& call) {
+    const std::vector<void*> stack = testsupport::CallStack();
+    if (!told.insert(stack).second) return;
+    std::fprintf(stderr, "odm_launcher: the window's thread asked a unit: %s\n  route: %s\n", call.c_str(),
+                 testsupport::CallRoute(stack).c_str());
+  });
   const int status = RunUpdaterApp([&](CUpdaterDlg& dlg) { world->PrepareWindow(dlg); }, setUp);
   for (const std::string& refusal : SimulatorRefusals()) std::fprintf(stderr, "simulator: %s\n", refusal.c_str());
   return status;
@@ -147,6 +161,7 @@ int RunWindowMode(const launcher::LaunchOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::StartProcessStarter();
   std::string error;
   const std::optional<launcher::LaunchOptions> options =
       launcher::ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc), &error);

@@ -1,11 +1,13 @@
 #include "launcher/SimWorld.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <sstream>
 
 #include "app/AppUpdateCheck.h"
 #include "app/SettingsFile.h"
+#include "app/ShellRules.h"
 #include "app/UpdaterDlg.h"
 #include "device/ProfileHelpers.h"
 #include "device/SubPages.h"
@@ -22,8 +24,10 @@
 #include "transport/BlueCorePath.h"
 #include "transport/CameraCard.h"
 #include "transport/HidIdentification.h"
+#include "transport/HidReports.h"
 #include "transport/KnownDevices.h"
 #include "transport/ModelNames.h"
+#include "transport/PsSettings.h"
 #include "transport/UnitIdentity.h"
 #include "transport/UsbVendor.h"
 
@@ -65,9 +69,31 @@ Feed FeedOf(int nModel, DeviceKind kind) {
       if (path == UpdatePath::kHidAi) return Feed::kControl;
       return Feed::kNone;
     case DeviceKind::kStandIn:
-      return path == UpdatePath::kHidChecked ? Feed::kParts : Feed::kNone;
+      return path == UpdatePath::kHidChecked || path == UpdatePath::kHidRevision ? Feed::kParts : Feed::kNone;
   }
   return Feed::kNone;
+}
+
+// A unit of the single-image or command-report transfer receives its
+// firmware through an interface reopened for it, in its update mode, where
+// it tells no address. Pulled out in the middle of the transfer it keeps
+// running, and is plugged in again in that mode; it leaves it when it
+// restarts with a firmware (or is switched off and on).
+void KeepUpdateMode(SimDevice& d) {
+  d.pUpdateMode = std::make_shared<std::atomic<bool>>(false);
+  d.hid->SetHandler(HIDCMD_GET_ADDRESS, [mode = d.pUpdateMode](sim::SimHidDevice& device,
+                                                               const std::vector<uint8_t>& request) {
+    return *mode ? sim::SimAnswer::Status(sim::kSimStatusRefused) : device.DefaultAnswer(request);
+  });
+  const auto normalMode = [mode = d.pUpdateMode] { *mode = false; };
+  if (d.transfer) d.transfer->OnRestart([normalMode](const std::array<uint8_t, 4>&) { normalMode(); });
+  if (d.control) d.control->OnRestart(normalMode);
+}
+
+// Whether the unit's transfer was under way when the unit last heard from
+// its host.
+bool TransferUnderWay(const SimDevice& d) {
+  return (d.transfer && d.transfer->TransferUnderWay()) || (d.control && d.control->TransferUnderWay());
 }
 
 // One firmware as the server serves it and the device takes it.
@@ -152,6 +178,11 @@ std::string AddressText(const sim::SimDeviceState& state) {
   char text[32];
   std::snprintf(text, sizeof text, "%02X%02X%02X[%02X%02X%02X]", a[0], a[1], a[2], a[3], a[4], a[5]);
   return text;
+}
+
+bool RefusesAddress(const SimDevice& d) {
+  return std::find(d.options.faults.begin(), d.options.faults.end(), DeviceFault::kRefusesAddress) !=
+         d.options.faults.end();
 }
 
 // --- what a stand-in unit keeps ---
@@ -323,7 +354,8 @@ class StandInPath : public IBlueCorePath {
     bool bOtherUnit = false;
     for (SimDevice& d : m_devices) {
       if (d.kind != DeviceKind::kStandIn || !d.hid->IsPresent()) continue;
-      const UnitIdentity unit = UnitIdentity::Of(d.options.nModel, AddressText(d.hid->State()));
+      const UnitIdentity unit =
+          UnitIdentity::Of(d.options.nModel, RefusesAddress(d) ? std::string() : AddressText(d.hid->State()));
       if (sought.TellsAddress() && !sought.IsAddressOfUnit(unit.Address())) {
         bOtherUnit = bOtherUnit || sought.nModel == unit.nModel;
         continue;
@@ -381,6 +413,8 @@ class StandInPath : public IBlueCorePath {
     p.m_nVersion02Major = state.version[0];
     p.m_nVersion02Minor = state.version[1];
     p.m_strDeviceName = state.name;
+    // A unit that refuses its address announces none.
+    if (RefusesAddress(d)) return p;
     const auto& a = state.address;
     p.m_strBdAddress = AddressText(state);
     char text[32];
@@ -499,10 +533,24 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     if (bChipFault && (d.kind != DeviceKind::kBlueCore || feed == Feed::kNone)) {
       return fail(std::string(FaultName(fault)) + " needs a model the launcher updates through its chip");
     }
-    if (fault != DeviceFault::kDisconnectDuringUpdate && d.kind == DeviceKind::kStandIn) {
+    const bool bHidTransfer = feed == Feed::kParts || feed == Feed::kImage || feed == Feed::kControl;
+    if (fault == DeviceFault::kKeepsBrokenTransfer && !bHidTransfer) {
+      return fail("keeps-broken-transfer needs a model the launcher updates through a HID transfer");
+    }
+    if (fault == DeviceFault::kSilentAtUpdate && (d.kind == DeviceKind::kBlueCore || feed == Feed::kNone)) {
+      return fail("silent-at-update needs a model the launcher updates over HID");
+    }
+    // A unit the launcher identifies itself is asked nothing until an act
+    // of the window reaches it: only a model the launcher updates meets
+    // one, where a unit that stops answering shows. One that refuses its
+    // address is announced without one.
+    const bool bActFault = fault == DeviceFault::kNoReply || fault == DeviceFault::kLinkError ||
+                           fault == DeviceFault::kSilentAtUpdate || fault == DeviceFault::kDisconnectDuringUpdate ||
+                           fault == DeviceFault::kKeepsBrokenTransfer;
+    if (d.kind == DeviceKind::kStandIn && fault != DeviceFault::kRefusesAddress && (!bActFault || feed == Feed::kNone)) {
       return fail(std::string(FaultName(fault)) +
-                  " needs a model the program identifies itself; the launcher identifies this one without asking "
-                  "it anything, so it would be recognised all the same");
+                  " needs a model the program identifies itself, or one the launcher updates; the launcher "
+                  "identifies this one without asking it anything, so it would be recognised all the same");
     }
   }
 
@@ -512,6 +560,8 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     }
     const int nProductId = o.bFirmwareManagement ? (o.nModel | kUsbModeFirmwareManagement) : o.nModel;
     d.chip = m_bus.AddBlueCoreDevice(uint16_t(nProductId));
+    // At a port of its own, which the engine and the USB layer tell.
+    d.chip->SetPlace(m_bus.Hid().TakePort());
     // A device in firmware-management mode keeps its store: it cannot be
     // read in that mode, and is read again once the device runs a firmware.
     {
@@ -543,6 +593,9 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
       d.chip->SetKey(key, words);
     }
     if (o.bPsUnreadable) d.chip->FailAllGets(true);
+    if (std::find(o.faults.begin(), o.faults.end(), DeviceFault::kRefusesAddress) != o.faults.end()) {
+      d.chip->FailGet(kPsKeyAddress);
+    }
     for (DeviceFault fault : o.faults) {
       if (fault == DeviceFault::kNoReply) d.chip->FallSilentAfter(o.nRepliesBeforeSilence);
       if (fault == DeviceFault::kLinkError) d.chip->FailRequestsAfter(o.nRequestsBeforeLinkError, sim::SimPsFault::kStall);
@@ -584,6 +637,7 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
   // same firmware.
   if (std::map<uint8_t, std::vector<uint16_t>> second = sim::ModelParameters(uint16_t(o.nModel), 2); !second.empty()) {
     d.hid2 = m_bus.AddHidDevice(uint16_t(o.nModel));
+    d.hid2->SetPlace(d.hid->Place());  // in the same USB device
     d.hid2->State().version = state.version;
     d.hid2->State().params = std::move(second);
     m_extraInterfaces.push_back(d.hid2);
@@ -614,6 +668,7 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     if (feed == Feed::kImage) d.transfer->SetForm({true, true});
   }
   if (feed == Feed::kControl) d.control = sim::SimControlTransfer::Attach(d.hid);
+  if (feed == Feed::kImage || feed == Feed::kControl) KeepUpdateMode(d);
   for (DeviceFault fault : o.faults) {
     switch (fault) {
       case DeviceFault::kPermissionDenied: d.hid->SetOpenError(platform::HidOpenError::PermissionDenied); break;
@@ -623,6 +678,21 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
         if (d.transfer) d.transfer->FailAt(sim::SimTransferStep::kData, 1, sim::SimTransferFault::kDisconnect);
         if (d.control) d.control->FailAt(sim::SimControlStep::kChunk, 3, sim::SimControlFault::kDisconnect);
         break;
+      case DeviceFault::kRefusesAddress:
+        for (const auto& hid : {d.hid, d.hid2}) {
+          if (!hid) continue;
+          hid->SetHandler(HIDCMD_GET_ADDRESS, [](sim::SimHidDevice&, const std::vector<uint8_t>&) {
+            return sim::SimAnswer::Status(sim::kSimStatusRefused);
+          });
+        }
+        break;
+      case DeviceFault::kKeepsBrokenTransfer:
+        if (d.transfer) d.transfer->SetKeepsBrokenTransfer(true);
+        if (d.control) d.control->SetKeepsBrokenTransfer(true);
+        // Its refusal of the begin is the fault's, not the program's wrong.
+        d.hid->SetRefusalsExpected(true);
+        break;
+      case DeviceFault::kSilentAtUpdate:  // armed with the window (PrepareWindow)
       case DeviceFault::kReplacedAfterUpdate:
       case DeviceFault::kKeepsNoVersion:
         break;  // refused above for these models
@@ -831,9 +901,31 @@ void SimWorld::PrepareWindow(CUpdaterDlg& dlg) {
   for (const SimDevice& d : m_devices) {
     if (d.kind == DeviceKind::kStandIn) {
       dlg.m_dlgDeviceRecognition.SetBlueCorePath(std::make_unique<StandInPath>(m_devices, dlg));
-      return;
+      break;
     }
   }
+  // silent-at-update: the unit's interfaces fall silent as the first
+  // exchange of an update or restore begins (the first the window makes on
+  // those pages: before it, their pages ask the server only), and stay so.
+  auto silent = std::make_shared<std::vector<std::weak_ptr<sim::SimHidDevice>>>();
+  for (const SimDevice& d : m_devices) {
+    if (std::find(d.options.faults.begin(), d.options.faults.end(), DeviceFault::kSilentAtUpdate) ==
+        d.options.faults.end()) {
+      continue;
+    }
+    silent->push_back(d.hid);
+    if (d.hid2) silent->push_back(d.hid2);
+  }
+  if (silent->empty()) return;
+  dlg.SetExchangeObserver([&dlg, silent, before = dlg.ExchangeObserver()] {
+    if (dlg.m_nPage == PAGE_FIRMWARE_UPDATE || dlg.m_nPage == PAGE_FIRMWARE_RESTORE) {
+      for (const std::weak_ptr<sim::SimHidDevice>& hid : *silent) {
+        if (auto h = hid.lock()) h->FallSilentAfter(0);
+      }
+      silent->clear();
+    }
+    if (before) before();
+  });
 }
 
 std::string SimWorld::ServerBase() const { return m_server ? m_server->BaseUrl() : std::string(); }
@@ -843,8 +935,10 @@ bool SimWorld::Hotplug(const std::string& line, std::string* pReply) {
   std::string verb;
   in >> verb;
   const auto where = [](const SimDevice& d) {
-    if (d.chip) return std::string(d.chip->IsPresent() ? "plugged in" : "pulled");
-    return d.hid->IsPresent() ? "plugged in at " + d.hid->Place() : std::string("pulled");
+    if (d.chip) return d.chip->IsPresent() ? "plugged in at " + d.chip->Place() : std::string("pulled");
+    if (!d.hid->IsPresent()) return std::string("pulled");
+    const bool bUpdateMode = d.pUpdateMode && *d.pUpdateMode;
+    return "plugged in at " + d.hid->Place() + (bUpdateMode ? ", in its update mode (it tells no address)" : "");
   };
   if (verb == "list") {
     std::string reply;
@@ -855,10 +949,20 @@ bool SimWorld::Hotplug(const std::string& line, std::string* pReply) {
     *pReply = reply;
     return true;
   }
-  size_t n = 0;
+  // "N", or "N.2" for the second interface alone of a device of two.
+  std::string which;
   std::string rest;
-  if ((verb != "pull" && verb != "plug" && verb != "move") || !(in >> n) || (in >> rest)) {
-    *pReply = "not a command: pull N, plug N, move N or list";
+  size_t n = 0;
+  bool bSecondOnly = false;
+  bool bNumber = false;
+  if ((verb == "pull" || verb == "plug" || verb == "move" || verb == "cycle") && (in >> which) && !(in >> rest)) {
+    bSecondOnly = which.size() > 2 && which.compare(which.size() - 2, 2, ".2") == 0 && (verb == "pull" || verb == "plug");
+    const std::string number = bSecondOnly ? which.substr(0, which.size() - 2) : which;
+    bNumber = !number.empty() && number.size() < 6 && number.find_first_not_of("0123456789") == std::string::npos;
+    if (bNumber) n = std::stoul(number);
+  }
+  if (!bNumber) {
+    *pReply = "not a command: pull N, plug N, move N, cycle N, pull N.2, plug N.2 or list";
     return false;
   }
   if (n < 1 || n > m_devices.size()) {
@@ -866,16 +970,51 @@ bool SimWorld::Hotplug(const std::string& line, std::string* pReply) {
     return false;
   }
   SimDevice& d = m_devices[n - 1];
+  if (bSecondOnly && !d.hid2) {
+    *pReply = "device " + std::to_string(n) + " has no second interface";
+    return false;
+  }
   std::vector<std::shared_ptr<sim::SimHidDevice>> interfaces;
   for (const auto& hid : {d.hid, d.hid2}) {
-    if (hid) interfaces.push_back(hid);
+    if (hid && (!bSecondOnly || hid == d.hid2)) interfaces.push_back(hid);
   }
-  if (verb == "move") {
-    if (d.chip) {
-      *pReply = "device " + std::to_string(n) + " is reached through its chip: pull and plug it";
+  if (bSecondOnly) {
+    verb == "plug" ? d.hid2->Plug() : d.hid2->Unplug();
+    *pReply = "device " + std::to_string(n) + "'s second interface " +
+              (d.hid2->IsPresent() ? "plugged in at " + d.hid2->Place() : std::string("pulled"));
+    return true;
+  }
+  const bool bPresent = d.chip ? d.chip->IsPresent() : d.hid->IsPresent();
+  // Back on the bus after it was pulled in the middle of its transfer (or
+  // moved meanwhile): in the mode that transfer had it in.
+  const bool bComesBack = verb == "move" || (verb == "plug" && !bPresent);
+  if (bComesBack && d.pUpdateMode && TransferUnderWay(d)) *d.pUpdateMode = true;
+  if (verb == "cycle") {
+    if (!bPresent) {
+      *pReply = "device " + std::to_string(n) + " is pulled: plug it in first";
       return false;
     }
-    for (const auto& hid : interfaces) m_bus.Hid().Move(hid);
+    // Off: it leaves the bus and forgets a transfer broken off; on: it
+    // comes back running its firmware in its normal mode.
+    for (const auto& hid : interfaces) hid->Unplug();
+    if (d.transfer) d.transfer->PowerCycle();
+    if (d.control) d.control->PowerCycle();
+    for (const auto& hid : interfaces) hid->Plug();
+    if (d.chip) d.chip->PowerCycle();
+    if (d.pUpdateMode) *d.pUpdateMode = false;
+    *pReply = "device " + std::to_string(n) + " switched off and on, " + where(d);
+    return true;
+  }
+  if (verb == "move") {
+    m_bus.Hid().MoveUnit(interfaces);
+    if (d.chip) {
+      // Its chip at a port of its own, listed after every other device.
+      d.chip->Unplug();
+      d.chip->SetPlace(m_bus.Hid().TakePort());
+      m_bus.Dfu().Remove(d.chip);
+      m_bus.Dfu().Add(d.chip);
+      if (bPresent) d.chip->Plug();
+    }
   } else {
     const bool bPlug = verb == "plug";
     for (const auto& hid : interfaces) bPlug ? hid->Plug() : hid->Unplug();

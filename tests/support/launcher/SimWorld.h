@@ -27,6 +27,7 @@
 // handed to a link clock (SimLink.h; real time unless the caller gives
 // another), and the server's firmware has a device's size.
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -64,6 +65,11 @@ struct SimDevice {
   std::shared_ptr<sim::SimBlueCoreDevice> chip;
   std::shared_ptr<sim::SimFirmwareTransfer> transfer;
   std::shared_ptr<sim::SimControlTransfer> control;
+  // Set while a unit of the single-image or command-report transfer runs in
+  // its update mode, where it tells no address: plugged in again after it
+  // was pulled in the middle of its transfer, until it restarts or is
+  // switched off and on. Null for the other models.
+  std::shared_ptr<std::atomic<bool>> pUpdateMode;
   // replaced-after-update: the device of another model plugged in once the
   // device has applied its update (not on the bus before).
   std::shared_ptr<sim::SimBlueCoreDevice> replacement;
@@ -97,7 +103,12 @@ class SimWorld {
   // What the user does to a device while the window runs, given as a line
   // of text: "pull N" unplugs device N (its every interface, or its chip),
   // "plug N" plugs it in again where it was, "move N" plugs it in at
-  // another port (devices found over HID); "list" tells where each one is.
+  // another port (its interfaces together, as one USB device; or its
+  // chip), "cycle N" switches it off and on where it is; "list" tells where
+  // each one is. A unit pulled in the middle of its transfer keeps running:
+  // plugged in again it has the firmware it ran and the mode it was in, and
+  // takes a new transfer (one with keeps-broken-transfer refuses it until it
+  // is switched off and on).
   // N is the device's number in the order the command line gives them,
   // from 1. The reply says what was done, or why nothing was; false for a
   // line it does not take.

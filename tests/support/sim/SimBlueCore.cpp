@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/UsbDevices.h"
+#include "support/sim/SimCallWatch.h"
 #include "transport/UsbVendor.h"
 
 namespace sim {
@@ -117,6 +118,16 @@ std::string SimBlueCoreDevice::Path() const {
 void SimBlueCoreDevice::SetPath(std::string path) {
   std::lock_guard lock(m_mutex);
   m_path = std::move(path);
+}
+
+std::string SimBlueCoreDevice::Place() const {
+  std::lock_guard lock(m_mutex);
+  return m_place;
+}
+
+void SimBlueCoreDevice::SetPlace(std::string place) {
+  std::lock_guard lock(m_mutex);
+  m_place = std::move(place);
 }
 
 void SimBlueCoreDevice::SetKey(uint16_t key, std::vector<uint16_t> words) {
@@ -425,6 +436,7 @@ class SimBccmdTransport final : public platform::IBccmdTransport {
   explicit SimBccmdTransport(SimDfuEngine& engine) : m_engine(engine) {}
 
   platform::DfuResult ConnectDevice(const std::string& path) override {
+    NoteUnitCall([&] { return "chip store: a connection to " + path; });
     m_device.reset();
     auto device = m_engine.FindByPath(path);
     if (!device) return platform::DfuResult(platform::kDfuNoDevice, "no device at " + path);
@@ -435,6 +447,7 @@ class SimBccmdTransport final : public platform::IBccmdTransport {
   }
 
   platform::DfuResult BCCMDGetPS(uint16_t nKey, uint8_t* pBuffer, size_t nBytes, uint16_t* pBytesRead) override {
+    NoteUnitCall([&] { return "chip store: key " + KeyText(nKey) + " read"; });
     auto device = m_device.lock();
     if (!device) {
       if (pBuffer != nullptr) std::fill(pBuffer, pBuffer + nBytes, uint8_t(0));
@@ -452,6 +465,7 @@ class SimBccmdTransport final : public platform::IBccmdTransport {
   }
 
   platform::DfuResult BCCMDSetPS(uint16_t nKey, const uint8_t* pBuffer, size_t nBytes) override {
+    NoteUnitCall([&] { return "chip store: key " + KeyText(nKey) + " written"; });
     if (!m_engine.WritesEnabled()) {
       return platform::DfuResult(platform::kDfuNotEnabled, "changes to the device are not enabled");
     }
@@ -517,6 +531,11 @@ std::vector<std::string> SimDfuEngine::EnumerateDevices() {
 std::string SimDfuEngine::PathInternal(const std::string& strName) {
   auto device = FindByName(strName);
   return device ? device->Path() : std::string();
+}
+
+std::string SimDfuEngine::PlaceOf(const std::string& path) {
+  auto device = FindByPath(path);
+  return device ? device->Place() : std::string();
 }
 
 std::unique_ptr<platform::IBccmdTransport> SimDfuEngine::NewTransport() {

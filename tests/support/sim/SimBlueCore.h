@@ -160,6 +160,12 @@ class SimBlueCoreDevice {
   // The engine's path: "usb#VID_vvvv&PID_pppp#simN" unless one is set.
   std::string Path() const;
   void SetPath(std::string path);
+  // Its place on the bus ("1-4.2") as the engine (PlaceOf) and the USB
+  // presence layer tell it: none ("") unless one is set, as a system that
+  // does not tell places; it stays while the device is unplugged and plugged
+  // in again, and changes when the test plugs it in elsewhere.
+  std::string Place() const;
+  void SetPlace(std::string place);
 
   // --- persistent store ---
   // A value shorter than the key's length is padded with zero words; a
@@ -321,6 +327,7 @@ class SimBlueCoreDevice {
   uint16_t m_vendorId;
   uint16_t m_productId;
   std::string m_path;  // empty: the default form
+  std::string m_place;  // empty: not told
   std::map<uint16_t, std::vector<uint16_t>> m_store;
   bool m_connectable;
   std::set<uint16_t> m_failGets;
@@ -391,6 +398,8 @@ class SimDfuEngine final : public platform::IDfuEngine {
   void Deinit() override;
   std::vector<std::string> EnumerateDevices() override;
   std::string PathInternal(const std::string& strName) override;
+  // The place the device of path tells (SimBlueCoreDevice::Place).
+  std::string PlaceOf(const std::string& path) override;
   std::unique_ptr<platform::IBccmdTransport> NewTransport() override;
   int GetUSBDeviceNames(std::vector<std::string>& names) override;
   std::unique_ptr<platform::IDfuSession> NewSession() override;

@@ -56,6 +56,7 @@ SimControlTransfer::SimControlTransfer(std::weak_ptr<SimHidDevice> device) : m_d
 
 std::shared_ptr<SimControlTransfer> SimControlTransfer::Attach(const std::shared_ptr<SimHidDevice>& device) {
   std::shared_ptr<SimControlTransfer> transfer(new SimControlTransfer(device));
+  transfer->m_nReturns = device->Returns();
   SimRequestRules& rules = device->Rules();
   rules.SetRule(kBegin, ByteIs(3, 0));
   rules.SetRule(kFinish, ByteIs(3, 0));
@@ -143,10 +144,42 @@ void SimControlTransfer::PowerCycle() {
     m_images.clear();
   }
   device->Plug();
+  const int nReturns = device->Returns();
+  std::lock_guard lock(m_mutex);
+  m_nReturns = nReturns;
+}
+
+void SimControlTransfer::SetKeepsBrokenTransfer(bool bKeeps) {
+  std::lock_guard lock(m_mutex);
+  m_bKeepsBrokenTransfer = bKeeps;
+}
+
+void SimControlTransfer::OnRestart(std::function<void()> action) {
+  std::lock_guard lock(m_mutex);
+  m_onRestart = std::move(action);
+}
+
+bool SimControlTransfer::TransferUnderWay() const {
+  std::lock_guard lock(m_mutex);
+  return m_bOpen;
+}
+
+void SimControlTransfer::NoteHost(SimHidDevice& device) {
+  // A request through a link made since the device came back onto the bus
+  // (other than from its own restart): the host it was speaking to is lost.
+  const int nReturns = device.RequestReturns();
+  if (nReturns <= m_nReturns) return;
+  m_nReturns = nReturns;
+  if (m_bKeepsBrokenTransfer) return;
+  m_bOpen = false;
+  m_bVerified = false;
+  m_received.clear();
+  m_nReceivedCrc = 0;
 }
 
 SimAnswer SimControlTransfer::Answer(SimHidDevice& device, SimControlStep step, const std::vector<uint8_t>& request) {
   std::lock_guard lock(m_mutex);
+  NoteHost(device);
   const int nOccurrence = m_counts[step]++;
   std::optional<SimControlFault> fault;
   if (auto it = m_faults.find({step, nOccurrence}); it != m_faults.end()) fault = it->second;
@@ -224,6 +257,8 @@ void SimControlTransfer::Restart(SimHidDevice& device) {
   }
   m_bAwaitingResume = true;
   device.Plug();
+  m_nReturns = device.Returns();  // its own restart
+  if (m_onRestart) m_onRestart();
 }
 
 }  // namespace sim

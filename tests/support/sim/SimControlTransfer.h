@@ -22,9 +22,16 @@
 // After an accepted finish, once its reply has been fetched, the interface
 // restarts: it leaves the bus and comes back (SetRestart), reporting the new
 // version after the last expected image.
+//
+// A device whose host is lost in the middle of an image (pulled out while
+// it runs on its battery) keeps running what it ran, and once a host meets
+// it again takes the image anew from its begin; one that keeps the broken
+// image instead (SetKeepsBrokenTransfer) refuses every begin until it is
+// switched off and on.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -71,17 +78,30 @@ class SimControlTransfer {
   // having forgotten the transfer it was in and the faults set with FailAt.
   // It then takes the firmware afresh.
   void PowerCycle();
+  // The device keeps an image its host broke off, and refuses to begin
+  // another, until it is switched off and on (default: it forgets it).
+  void SetKeepsBrokenTransfer(bool bKeeps);
+  // Runs action whenever the interface comes back after its restart, under
+  // the device's lock.
+  void OnRestart(std::function<void()> action);
 
   // --- observation ---
   // The images taken (finished), in order.
   std::vector<std::string> Images() const;
   int Requests(SimControlStep step) const;
   int Restarts() const;
+  // An image has begun and has not been finished, as far as the device has
+  // heard from its host (a host lost meanwhile is noticed at the next
+  // request).
+  bool TransferUnderWay() const;
 
  private:
   explicit SimControlTransfer(std::weak_ptr<SimHidDevice> device);
   SimAnswer Answer(SimHidDevice& device, SimControlStep step, const std::vector<uint8_t>& request);
   void Restart(SimHidDevice& device);
+  // A request has come: when the device has come back onto the bus since
+  // its host last spoke to it, that host was lost.
+  void NoteHost(SimHidDevice& device);
 
   mutable std::mutex m_mutex;
   std::weak_ptr<SimHidDevice> m_device;
@@ -98,6 +118,9 @@ class SimControlTransfer {
   bool m_bAwaitingResume = false;
   std::vector<std::string> m_images;
   int m_nRestarts = 0;
+  int m_nReturns = 0;  // the device's returns onto the bus its host has met
+  bool m_bKeepsBrokenTransfer = false;
+  std::function<void()> m_onRestart;
 };
 
 }  // namespace sim

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/sim/SimBlueCore.h"
+#include "support/sim/SimCallWatch.h"
 
 namespace sim {
 namespace {
@@ -270,6 +271,11 @@ class SimDfuSession final : public platform::IDfuSession {
   }
 
   void Destroy() override {
+    // The end waits for the activity's thread, which may be in an exchange
+    // with the device.
+    if (m_thread.joinable()) {
+      NoteUnitCall([] { return std::string("DFU engine: a session ended (its activity joined)"); });
+    }
     m_bStop = true;
     if (m_thread.joinable()) m_thread.join();
     std::lock_guard lock(m_mutex);
@@ -304,11 +310,18 @@ class SimDfuSession final : public platform::IDfuSession {
     }
     if (onStart) onStart();
     if (bRefused) return false;
-    if (m_thread.joinable()) m_thread.join();  // the previous activity has reported its end
+    // The previous activity has reported its end; its thread may still
+    // be with the device (a restart after the manifest).
+    if (m_thread.joinable() && m_bWithDevice) {
+      NoteUnitCall([] { return std::string("DFU engine: an activity started while the last one is with the device"); });
+    }
+    if (m_thread.joinable()) m_thread.join();
     m_bRunning = true;
+    m_bWithDevice = true;
     ++m_engine.m_nRunning;
     m_thread = std::thread([this, device, body = std::move(body)] {
       body(*device);
+      m_bWithDevice = false;
       --m_engine.m_nRunning;
     });
     return true;
@@ -354,9 +367,12 @@ class SimDfuSession final : public platform::IDfuSession {
   void Progress(int activity, int value, int state) {
     if (auto* callback = Callback()) callback->OnDfuProgress(value, Status(activity, state));
   }
-  void Complete(int activity, int state, platform::DfuResult result) {
+  // The end of the activity; with bStaysWithDevice its thread goes on with
+  // the device after it (a restart).
+  void Complete(int activity, int state, platform::DfuResult result, bool bStaysWithDevice = false) {
     platform::IDfuCallback* callback = Callback();
     m_bRunning = false;
+    if (!bStaysWithDevice) m_bWithDevice = false;
     if (callback != nullptr) callback->OnDfuComplete(0, Status(activity, state, std::move(result)));
   }
 
@@ -485,7 +501,7 @@ class SimDfuSession final : public platform::IDfuSession {
       device.m_present = false;  // restarting
     }
     Event(activity, platform::kDfuStateRestarting);
-    Complete(activity, platform::kDfuStateRestarting, {});
+    Complete(activity, platform::kDfuStateRestarting, {}, true);
     device.PassLinkWait(kRestartMs);
     device.ReturnAfterManifest();
   }
@@ -497,6 +513,7 @@ class SimDfuSession final : public platform::IDfuSession {
   std::thread m_thread;
   std::atomic<bool> m_bRunning{false};
   std::atomic<bool> m_bStop{false};
+  std::atomic<bool> m_bWithDevice{false};  // the last activity's thread may still be with the device
 };
 
 std::unique_ptr<platform::IDfuSession> SimDfuEngine::NewSession() { return std::make_unique<SimDfuSession>(*this); }

@@ -30,6 +30,7 @@ std::optional<SimTransferStep> SimFirmwareTransfer::StepOf(const std::vector<uin
 
 std::shared_ptr<SimFirmwareTransfer> SimFirmwareTransfer::Attach(const std::shared_ptr<SimHidDevice>& device) {
   std::shared_ptr<SimFirmwareTransfer> transfer(new SimFirmwareTransfer(device));
+  transfer->m_nReturns = device->Returns();
   device->SetWriteFilter([transfer](const std::vector<uint8_t>& request) { return transfer->Filter(request); });
   const std::pair<uint8_t, SimTransferStep> steps[] = {
       {HIDCMD_PART_BEGIN, SimTransferStep::kBegin}, {HIDCMD_PART_DATA, SimTransferStep::kData},
@@ -145,6 +146,11 @@ void SimFirmwareTransfer::ComeBack() {
   }
   std::copy(version.begin(), version.end(), device->State().version.begin());
   device->Plug();
+  const int nReturns = device->Returns();
+  {
+    std::lock_guard lock(m_mutex);
+    m_nReturns = nReturns;  // its own restart
+  }
   if (onRestart) onRestart(version);
 }
 
@@ -165,6 +171,25 @@ void SimFirmwareTransfer::PowerCycle() {
     m_faults.clear();
   }
   device->Plug();
+  const int nReturns = device->Returns();
+  std::lock_guard lock(m_mutex);
+  m_nReturns = nReturns;
+}
+
+void SimFirmwareTransfer::SetKeepsBrokenTransfer(bool bKeeps) {
+  std::lock_guard lock(m_mutex);
+  m_bKeepsBrokenTransfer = bKeeps;
+}
+
+void SimFirmwareTransfer::NoteHost(SimHidDevice& device) {
+  // A request through a link made since the device came back onto the bus
+  // (other than from its own restart): the host it was speaking to is lost.
+  const int nReturns = device.RequestReturns();
+  if (nReturns <= m_nReturns) return;
+  m_nReturns = nReturns;
+  if (m_bKeepsBrokenTransfer) return;
+  ForgetTransfer();
+  m_bRefused = false;
 }
 
 std::vector<SimReceivedPart> SimFirmwareTransfer::Parts() const {
@@ -191,6 +216,11 @@ int SimFirmwareTransfer::Finishes() const {
 bool SimFirmwareTransfer::Restarted() const {
   std::lock_guard lock(m_mutex);
   return m_bRestarted;
+}
+
+bool SimFirmwareTransfer::TransferUnderWay() const {
+  std::lock_guard lock(m_mutex);
+  return m_parts.size() > m_nTransferStart;
 }
 
 // Counts every request of the transfer as it is sent; a refused one never
@@ -221,6 +251,7 @@ SimAnswer SimFirmwareTransfer::Answer(SimHidDevice& device, SimTransferStep step
   std::lock_guard lock(m_mutex);
   // Requests of a form the device was not given get its own answer.
   if (!StepOf(request)) return device.DefaultAnswer(request);
+  NoteHost(device);
   auto fault = m_faults.find({step, m_nCurrent});
   if (fault != m_faults.end()) {
     switch (fault->second) {
@@ -361,6 +392,7 @@ void SimFirmwareTransfer::Restart(SimHidDevice& device) {
   m_bRestarted = true;
   m_bAwaitingResume = m_form.bResumeAfterRestart;
   device.Plug();
+  m_nReturns = device.Returns();  // its own restart
   if (m_onRestart) {
     std::array<uint8_t, 4> version;
     std::copy_n(device.State().version.begin(), 4, version.begin());

@@ -28,6 +28,14 @@
 // restarts: it leaves the bus (open handles become gone) and comes back with
 // the new version, with the old one, or not at all (SetRestart).
 //
+// A device whose host is lost in the middle of a transfer (pulled out, or
+// plugged in elsewhere, while it runs on its battery) keeps running the
+// firmware and the mode it ran: nothing was finished, so it does not
+// restart. Met by a host again, it takes a new transfer from its first
+// begin; the broken one is of no further use. One that keeps the broken
+// transfer instead (SetKeepsBrokenTransfer) refuses every begin until it is
+// switched off and on.
+//
 // Other forms of the same transfer (SetForm): the chunk that ends a part
 // comes as PART_DATA_LAST (0x0E) and only that one; after its restart the
 // device wants the resume request (0x0A) before anything of a new transfer,
@@ -135,6 +143,9 @@ class SimFirmwareTransfer : public std::enable_shared_from_this<SimFirmwareTrans
   // (the parts received so far, its refusals, a resume it waited for) and
   // the faults set with FailAt. A new transfer then starts afresh.
   void PowerCycle();
+  // The device keeps a transfer its host broke off, and refuses to begin
+  // another, until it is switched off and on (default: it forgets it).
+  void SetKeepsBrokenTransfer(bool bKeeps);
 
   // --- observation ---
   std::vector<SimReceivedPart> Parts() const;
@@ -142,6 +153,10 @@ class SimFirmwareTransfer : public std::enable_shared_from_this<SimFirmwareTrans
   int Finishes() const;
   int Announcements() const;  // begins replaced without data (announcement form)
   bool Restarted() const;
+  // A transfer has begun and has not been finished, as far as the device
+  // has heard from its host (a host lost meanwhile is noticed at the next
+  // request).
+  bool TransferUnderWay() const;
 
  private:
   explicit SimFirmwareTransfer(std::weak_ptr<SimHidDevice> device);
@@ -160,6 +175,9 @@ class SimFirmwareTransfer : public std::enable_shared_from_this<SimFirmwareTrans
   size_t Lead() const;
   // The transfer under way is over: the next one may be any firmware.
   void ForgetTransfer();
+  // A request has come: when the device has come back onto the bus since
+  // its host last spoke to it, that host was lost.
+  void NoteHost(SimHidDevice& device);
 
   mutable std::mutex m_mutex;
   std::weak_ptr<SimHidDevice> m_device;
@@ -187,6 +205,8 @@ class SimFirmwareTransfer : public std::enable_shared_from_this<SimFirmwareTrans
   bool m_bRefused = false;
   int m_nFinishes = 0;
   bool m_bRestarted = false;
+  int m_nReturns = 0;  // the device's returns onto the bus its host has met
+  bool m_bKeepsBrokenTransfer = false;
 };
 
 }  // namespace sim

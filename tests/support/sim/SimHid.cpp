@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/sim/SimCallWatch.h"
 #include "support/sim/SimModelParams.h"
 #include "transport/UsbVendor.h"
 
@@ -108,18 +109,23 @@ class SimHidHandle final : public platform::IHidDevice {
   ~SimHidHandle() override { m_device->HandleClosed(); }
 
   int Write(const uint8_t* data, size_t length) override {
+    NoteUnitCall([&] { return Named("a report written (" + ReportHead(data, length) + ")"); });
     return Call([&] { return m_device->HandleWrite(m_generation, data, length); });
   }
   int Read(uint8_t* data, size_t length, int timeoutMs) override {
+    NoteUnitCall([&] { return Named("a report read"); });
     return Call([&] { return m_device->HandleRead(m_generation, data, length, timeoutMs); });
   }
   bool SetOutputReport(const uint8_t* data, size_t length) override {
+    NoteUnitCall([&] { return Named("a control report sent (" + ReportHead(data, length) + ")"); });
     return Call([&] { return m_device->HandleSetOutputReport(m_generation, data, length); });
   }
   int GetInputReport(uint8_t* data, size_t length) override {
+    NoteUnitCall([&] { return Named("a control report fetched"); });
     return Call([&] { return m_device->HandleGetInputReport(m_generation, data, length); });
   }
   void Pause(int ms) override {
+    NoteUnitCall([&] { return Named("a pause of " + std::to_string(ms) + " ms between two polls"); });
     m_device->HandlePause(ms);
     m_device->PassLinkTime();
   }
@@ -137,6 +143,13 @@ class SimHidHandle final : public platform::IHidDevice {
     }();
     m_device->PassLinkTime();
     return result;
+  }
+
+  // A call of this interface as the thread watch names it.
+  std::string Named(const std::string& what) const {
+    char id[8];
+    std::snprintf(id, sizeof id, "%04X", unsigned(m_device->ProductId()));
+    return "HID " + what + " on the interface of 0x" + id + " at " + m_device->Path();
   }
 
   std::shared_ptr<SimHidDevice> m_device;
@@ -265,6 +278,16 @@ void SimHidDevice::SetHandler(uint8_t command, SimHandler handler) {
 bool SimHidDevice::IsPresent() const {
   std::lock_guard lock(m_mutex);
   return m_present;
+}
+
+int SimHidDevice::Returns() const {
+  std::lock_guard lock(m_mutex);
+  return m_generation;
+}
+
+int SimHidDevice::RequestReturns() const {
+  std::lock_guard lock(m_mutex);
+  return m_nRequestGeneration;
 }
 
 void SimHidDevice::SetLinkModel(int packetBytes, int frameMs) {
@@ -559,6 +582,7 @@ int SimHidDevice::HandleWrite(int generation, const uint8_t* data, size_t length
     return int(length);
   }
 
+  m_nRequestGeneration = generation;
   SimAnswer answer = AnswerLocked(request, refusal);
   m_pendingBusy = 0;
   m_pendingOther = 0;
@@ -667,6 +691,7 @@ bool SimHidDevice::HandleSetOutputReport(int generation, const uint8_t* data, si
   AddLinkTimeLocked(length);
   if (SilentLocked()) return true;
 
+  m_nRequestGeneration = generation;
   SimAnswer answer = AnswerLocked(request, refusal);
   if (fault && fault->kind == SimFaultKind::ReadFails) {
     m_bReadFails = true;
@@ -996,6 +1021,26 @@ void SimHidBackend::Move(const std::shared_ptr<SimHidDevice>& device, std::strin
   if (bPresent) device->Plug();
 }
 
+std::string SimHidBackend::TakePort() {
+  std::lock_guard lock(m_mutex);
+  return "1-" + std::to_string(m_nextPort++);
+}
+
+void SimHidBackend::MoveUnit(const std::vector<std::shared_ptr<SimHidDevice>>& interfaces) {
+  if (interfaces.empty()) return;
+  const std::string port = TakePort();
+  // Each interface's place in the unit: its port of the unit's hub, or
+  // none for one USB device.
+  const std::string first = interfaces.front()->Place();
+  const bool bOneDevice = std::all_of(interfaces.begin(), interfaces.end(),
+                                      [&](const std::shared_ptr<SimHidDevice>& d) { return d->Place() == first; });
+  for (const auto& device : interfaces) {
+    const std::string place = device->Place();
+    const std::size_t dot = place.rfind('.');
+    Move(device, bOneDevice || dot == std::string::npos ? port : port + place.substr(dot));
+  }
+}
+
 std::shared_ptr<SimHidDevice> SimHidBackend::AddForeign(uint16_t vendorId, uint16_t productId,
                                                        uint16_t usagePage, uint16_t usage) {
   auto device = std::make_shared<SimHidDevice>(productId, SimFamily::Standard);
@@ -1123,7 +1168,7 @@ bool SimUsbPresence::ListDevices(std::vector<platform::UsbDeviceIds>& devices) {
     } else if (auto device = entry.linked.lock(); device && device->IsPresent()) {
       devices.push_back({device->VendorId(), device->ProductId()});
     } else if (auto blueCore = entry.linkedBlueCore.lock(); blueCore && blueCore->IsPresent()) {
-      devices.push_back({blueCore->VendorId(), blueCore->ProductId()});
+      devices.push_back({blueCore->VendorId(), blueCore->ProductId(), blueCore->Place()});
     }
   }
   return true;

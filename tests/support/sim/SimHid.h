@@ -284,6 +284,13 @@ class SimHidDevice {
   void Unplug();
   // Plugged in again: new opens work; handles from before stay gone.
   void Plug();
+  // How often it has come back onto the bus since it was added (plugged in
+  // again, moved, restarted): each time a host met it afresh.
+  int Returns() const;
+  // For a handler: the Returns() at which the host of the request being
+  // answered met the device (a request in flight as the device was moved
+  // came from the host before).
+  int RequestReturns() const;
 
   // --- observation ---
   // Every output report received, standard, short and control alike (while
@@ -421,6 +428,7 @@ class SimHidDevice {
 
   bool m_present = true;
   int m_generation = 0;  // grows at each Plug: handles of an earlier one are gone
+  int m_nRequestGeneration = 0;  // the generation of the handle whose request is being answered
   int m_pendingBusy = 0;
   std::vector<uint8_t> m_busyReply;
   // Replies of another parameter still to come before the reply
@@ -470,6 +478,13 @@ class SimHidBackend final : public platform::IHidBackend {
   // place): it is listed anew, after every other device, under a new node
   // path, as a device plugged in is; its handles from before are gone.
   void Move(const std::shared_ptr<SimHidDevice>& device, std::string place = {});
+  // The user plugs in elsewhere a unit of several interfaces, at the next
+  // free port: interfaces of one USB device (one place) stay in one, and
+  // those behind the unit's own hub ("1-3.1", "1-3.2") keep their ports of
+  // it ("1-7.1", "1-7.2"); each listed anew, after every other device.
+  void MoveUnit(const std::vector<std::shared_ptr<SimHidDevice>>& interfaces);
+  // A port of its own for a device plugged in ("1-7"), the next free one.
+  std::string TakePort();
 
   std::vector<platform::HidInterfaceInfo> Enumerate() override;
   platform::HidOpenResult Open(const std::string& path) override;
@@ -486,7 +501,8 @@ class SimHidBackend final : public platform::IHidBackend {
 
 // The USB presence layer of a test: plain entries, and devices linked to a
 // simulated HID device, present while it is plugged in (with its current
-// product id). It does not tell the devices' places on the bus.
+// product id). It tells the places of the BlueCore devices that have one
+// (SimBlueCoreDevice::SetPlace), no other.
 class SimUsbPresence final : public platform::IUsbPresence {
  public:
   void Add(uint16_t vendorId, uint16_t productId);

@@ -8,6 +8,7 @@
 
 #include "platform/Bccmd.h"
 #include "platform/DfuClass.h"
+#include "support/sim/SimCallWatch.h"
 #include "transport/UsbVendor.h"
 
 namespace sim {
@@ -980,6 +981,12 @@ class SimUsbHandle final : public platform::IUsbDeviceHandle {
   }
   UsbError ControlTransfer(std::uint8_t requestType, std::uint8_t request, std::uint16_t value, std::uint16_t index,
                            std::span<std::uint8_t> data, unsigned, std::size_t* pTransferred) override {
+    NoteUnitCall([&] {
+      char text[64];
+      std::snprintf(text, sizeof text, "a control transfer (request type 0x%02X, request 0x%02X)", unsigned(requestType),
+                    unsigned(request));
+      return Named(text);
+    });
     if (pTransferred != nullptr) *pTransferred = 0;
     if (Stale()) {
       if (requestType == platform::bccmd::kRequestType && request == platform::bccmd::kRequest) m_chip->NoteUnreached(data);
@@ -989,6 +996,7 @@ class SimUsbHandle final : public platform::IUsbDeviceHandle {
   }
   UsbError InterruptRead(std::uint8_t endpoint, std::span<std::uint8_t> data, unsigned timeoutMs,
                          std::size_t* pTransferred) override {
+    NoteUnitCall([&] { return Named("an event read"); });
     if (pTransferred != nullptr) *pTransferred = 0;
     if (Stale()) return UsbError::kNoDevice;
     unsigned waited = 0;
@@ -997,11 +1005,15 @@ class SimUsbHandle final : public platform::IUsbDeviceHandle {
     return error;
   }
   UsbError Reset() override {
+    NoteUnitCall([&] { return Named("a reset"); });
     if (Stale()) return UsbError::kNoDevice;
     return m_chip->Reset();
   }
 
  private:
+  // A call of this chip as the thread watch names it.
+  std::string Named(const std::string& what) const { return "chip on USB: " + what + " at " + m_chip->Place(); }
+
   bool Stale() const { return !m_chip->IsListed() || m_chip->Generation() != m_generation; }
 
   std::shared_ptr<SimUsbChip> m_chip;
