@@ -857,15 +857,17 @@ TEST(SettingsWriter, AFileIsReadBackWithinABoundThatGrowsWithIt) {
 
 // The close (FinishAndJudge) of a write in place of German into file (args:
 // the file, whether its flush fails, whether it answers within the close's
-// bound), its flush held past the close's wait: let go once the close waits
-// for the name being taken (within its bound), or once the close has said
-// its word (past it). The close's verdict times 10, plus the writer's
-// verdict once the write has ended; 100 and more when the flush was not
-// held or the write did not end.
+// bound, whether it answers at all), its flush held past the close's wait:
+// let go once the close waits for the name being taken (within its bound),
+// or once the close has said its word (past it), or never. The close's
+// verdict times 10, plus the writer's verdict once the write has ended (9
+// for a flush that never answers); 100 and more when the flush was not held
+// or the write did not end.
 ODM_ACT(CloseInPlaceWithTheFlushHeld) {
   const std::filesystem::path file = args.Path(0);
   const bool bFails = args.Flag(1);
   const bool bWithinBound = args.Flag(2);
+  const bool bNever = args.Flag(3);
   {
     std::lock_guard lock(g_flush.mutex);
     g_flush.name = file.filename().string();
@@ -894,6 +896,8 @@ ODM_ACT(CloseInPlaceWithTheFlushHeld) {
   const SettingsWriter::Verdict said =
       writer.FinishAndJudge(kSettingsStopWait, bWithinBound ? std::chrono::milliseconds(60s) : 2 * kSettingsStopWait);
   if (within.joinable()) within.join();
+  // The writer's thread stays in the flush: the process ends without it.
+  if (bNever) return int(said) * 10 + 9;
   letGo();
   if (!testsupport::WaitFor([&] { return writer.Idle(); }, 10000ms)) return 101;
   return int(said) * 10 + int(writer.Judge());
@@ -916,12 +920,13 @@ TEST(SettingsWriter, AWriteInPlaceIsSavedOnlyOnceItsFlushHasEnded) {
     bool bFails;
     bool bWithinBound;
     V said;   // the close's verdict
-    V after;  // once the write has ended
+    std::optional<V> after;  // once the write has ended (nullopt: it never does)
   } closes[] = {
       {"the flush fails within the close's bound", true, true, V::kLacks, V::kLacks},
       {"the flush ends within the close's bound", false, true, V::kHolds, V::kHolds},
       {"the flush held past the close's bound, then failing", true, false, V::kNotRead, V::kLacks},
       {"the flush held past the close's bound, then ending", false, false, V::kNotRead, V::kHolds},
+      {"the flush never answers", false, false, V::kNotRead, std::nullopt},
   };
   const std::string text = "keyManagerLanguage=Polish\r\n# note\r\n";
   const auto inPlace = [&](testsupport::TempDataFolder& data, std::filesystem::path& file) {
@@ -940,9 +945,10 @@ TEST(SettingsWriter, AWriteInPlaceIsSavedOnlyOnceItsFlushHasEnded) {
     testsupport::TempDataFolder data;
     std::filesystem::path file;
     if (!inPlace(data, file)) GTEST_SKIP() << "the file system of " << file << " keeps no access lists";
-    const int nCode = testsupport::AsUser(65534, 65534, CloseInPlaceWithTheFlushHeld, {file, c.bFails, c.bWithinBound});
-    EXPECT_EQ(nCode, int(c.said) * 10 + int(c.after));
-    EXPECT_EQ(Holds(file, "keyManagerLanguage=German"), c.after == V::kHolds) << ReadFile(file);
+    const int nCode =
+        testsupport::AsUser(65534, 65534, CloseInPlaceWithTheFlushHeld, {file, c.bFails, c.bWithinBound, !c.after});
+    EXPECT_EQ(nCode, int(c.said) * 10 + (c.after ? int(*c.after) : 9));
+    if (c.after) EXPECT_EQ(Holds(file, "keyManagerLanguage=German"), c.after == V::kHolds) << ReadFile(file);
     if (c.after == V::kLacks) EXPECT_EQ(ReadFile(file), text);
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
