@@ -134,6 +134,7 @@ TEST(AtomicFile, TheStartRemovesOnlyWhatTheWritersLeft) {
     bool bSecondName;  // with another name elsewhere (a photo's second name, say)
     bool bOld;         // unchanged for longer than any write takes
     bool bRemoved;
+    bool bAnotherUsers = false;  // another user's file (where the test may make one)
   } cases[] = {
       {"a killed settings write's", TemporaryNameOf("OrvalisDeviceManager.ovmgrconf"), 0600, false, true, true},
       {"a killed write's, given the mode of the file it replaces", TemporaryNameOf("OrvalisDeviceManager.ovmgrconf"),
@@ -155,6 +156,8 @@ TEST(AtomicFile, TheStartRemovesOnlyWhatTheWritersLeft) {
       {"a name of the program's, the user's only to read", TemporaryNameOf("Quessa.img"), 0400, false, true, false},
       {"a name of the program's given to a photo as its second", TemporaryNameOf("photo.jpg"), 0600, true, true,
        false},
+      {"another user's, named as the program's", TemporaryNameOf("OrvalisDeviceManager.ovmgrconf"), 0600, false, true,
+       false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,6 +171,10 @@ TEST(AtomicFile, TheStartRemovesOnlyWhatTheWritersLeft) {
     ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
     const std::filesystem::path second = data.Path().parent_path() / "photo.jpg";
     if (c.bSecondName) ASSERT_EQ(::link(file.c_str(), second.c_str()), 0);
+    if (c.bAnotherUsers) {
+      if (::geteuid() != 0) continue;  // only root gives a file away
+      ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    }
 
     EXPECT_EQ(platform::RemoveLeftoverTemporaryFiles({}, c.bOld ? testsupport::kLongAgo : std::chrono::milliseconds(0)),
               c.bRemoved ? 1 : 0);
