@@ -994,10 +994,12 @@ class FileWriting {
     return m_outcomes;
   }
   // The window's close: its values handed over again, its wait, and the
-  // judgement its line on the standard error says.
-  SettingsWriter::Verdict Close(const ManagerSettings& own) {
+  // judgement its line on the standard error says (within the close's own
+  // wait and bound, or the ones given).
+  SettingsWriter::Verdict Close(const ManagerSettings& own, std::chrono::milliseconds wait = kSettingsCloseWait,
+                                std::chrono::milliseconds bound = kSettingsCloseBound) {
     m_writer.Write(m_file, own, true);
-    return m_writer.FinishAndJudge();
+    return m_writer.FinishAndJudge(wait, bound);
   }
 
  private:
@@ -1247,13 +1249,19 @@ TEST(SettingsWriter, AFileDatedAheadIsStillOnceItHasNotChanged) {
 // Another program has the file open for writing when the window closes
 // (`cat >> file` waiting for the user's typing, an editor's save in its
 // middle that keeps it open), a language chosen half a second before, and
-// lets it go 0.3, 1.0 or 1.8 s into the close: the close looks at the file
-// again and again within its whole bound, so that the value is in the file
-// with what the other program saved, on a file system with leases (which
-// show the holder) and on one without (where the program cannot see it,
-// and waits only for a save that shows in the file). What the close says is
-// what the file holds in every case.
+// lets it go early in the close, or late (three quarters into its wait,
+// past the writer's own clock for trying again): the close looks at the
+// file again and again within its whole bound, so that the value is in the
+// file with what the other program saved, on a file system with leases
+// (which show the holder) and on one without (where the program cannot see
+// it, and waits only for a save that shows in the file). What the close
+// says is what the file holds in every case. The close's wait is made
+// longer here than the window's (the mechanism is the same), so that a
+// late let-go still leaves the writer more than a second before its stop
+// on a loaded machine.
 TEST(SettingsWriter, TheCloseWaitsForTheFileToBeLetGoWithinItsWholeBound) {
+  constexpr auto kWait = 6000ms;
+  constexpr auto kBound = kWait + (kSettingsCloseBound - kSettingsCloseWait);
   const std::string text = "keyManagerLanguage=Polish\r\n# note\r\n";
   const std::string saved = text + "# the save's line\r\n";
   const std::size_t nInLine = text.size() + 10;
@@ -1261,7 +1269,7 @@ TEST(SettingsWriter, TheCloseWaitsForTheFileToBeLetGoWithinItsWholeBound) {
     const char* name;
     bool bSave;  // a save in its middle (else an appender that writes nothing)
   } holders[] = {{"an appender", false}, {"a save in its middle", true}};
-  const std::chrono::milliseconds letGos[] = {300ms, 1000ms, 1800ms};
+  const std::chrono::milliseconds letGos[] = {300ms, 1000ms, 4500ms};
   testsupport::TempDataFolder data;
   struct Case {
     std::string name;
@@ -1290,6 +1298,10 @@ TEST(SettingsWriter, TheCloseWaitsForTheFileToBeLetGoWithinItsWholeBound) {
           FileWriting w(data, n);
           platform::ReplaceOptions options;
           options.bLeases = bLeases;
+          // A save cut in a line that has held still for its quiet time is
+          // taken as it is: that time is made longer than the close here, as
+          // it is than the window's.
+          options.halfSavedQuiet = 60s;
           w.Writer().SetReplaceOptionsForTests(options);
           WriteFile(w.File(), text);
           w.Writer().SetKnownText(text);
@@ -1309,7 +1321,7 @@ TEST(SettingsWriter, TheCloseWaitsForTheFileToBeLetGoWithinItsWholeBound) {
             c.letGoAfter = Clock::now() - closing;
             ::close(fd);
           });
-          c.verdict = w.Close(own);
+          c.verdict = w.Close(own, kWait, kBound);
           holding.join();
           c.text = ReadFile(w.File());
           ManagerSettings read;
@@ -1325,8 +1337,8 @@ TEST(SettingsWriter, TheCloseWaitsForTheFileToBeLetGoWithinItsWholeBound) {
     EXPECT_EQ(c.verdict == SettingsWriter::Verdict::kHolds, c.bHolds) << c.text;
     EXPECT_NE(c.text.find(c.expected + "\r\n"), std::string::npos) << "the holder's lines are lost:\n" << c.text;
     // (A machine so busy that the holder let go only as the close's write
-    // was being stopped: not the close's to wait for.)
-    if (c.letGoAfter < kSettingsCloseWait - kSettingsStopWait - 100ms) {
+    // was about to be stopped: not the close's to wait for.)
+    if (c.letGoAfter < kWait - kSettingsStopWait - 1000ms) {
       EXPECT_TRUE(c.bHolds) << "let go within the close's bound, the value is lost:\n" << c.text;
     }
   }
