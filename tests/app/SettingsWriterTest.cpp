@@ -94,6 +94,26 @@ bool Holds(const std::filesystem::path& file, const std::string& line) {
 // The writer does not know the file to hold the values last handed over.
 bool Failing(const SettingsWriter& writer) { return writer.Judge() != SettingsWriter::Verdict::kHolds; }
 
+// The close's write of German into file begun, the first flush of the file
+// held (to fail once let go, where bFails): true once that flush is held.
+bool CloseWithItsFlushHeld(SettingsWriter& writer, const std::filesystem::path& file, bool bFails) {
+  {
+    std::lock_guard lock(g_flush.mutex);
+    g_flush.name = file.filename().string();
+    g_flush.bFail = bFails;
+  }
+  writer.Write(file, Language(LANG_GERMAN), true);
+  std::unique_lock lock(g_flush.mutex);
+  return g_flush.changed.wait_for(lock, 10s, [] { return g_flush.bHeld; });
+}
+
+// The held flush answers.
+void LetGoTheFlush() {
+  std::lock_guard lock(g_flush.mutex);
+  g_flush.bLetGo = true;
+  g_flush.changed.notify_all();
+}
+
 // A writer of the data folder's settings file, and what it did: its writes
 // (the threads they ran on) and the outcomes it told.
 class Writing {
@@ -760,25 +780,12 @@ ODM_ACT(CloseWithTheFlushHeld) {
   const std::filesystem::path file = args.Path(0);
   const std::string& text = args.Text(1);
   const bool bFails = args.Flag(2);
-  {
-    std::lock_guard lock(g_flush.mutex);
-    g_flush.name = file.filename().string();
-    g_flush.bFail = bFails;
-  }
   SettingsWriter writer([](const SettingsWriter::Outcome&) {});
-  writer.Write(file, Language(LANG_GERMAN), true);
-  {
-    std::unique_lock lock(g_flush.mutex);
-    if (!g_flush.changed.wait_for(lock, 10s, [] { return g_flush.bHeld; })) return 10;
-  }
+  if (!CloseWithItsFlushHeld(writer, file, bFails)) return 10;
   // The close: its wait ends with the flush still held.
   writer.Finish(kSettingsStopWait);
   const bool bSaidNotSaved = Failing(writer);
-  {
-    std::lock_guard lock(g_flush.mutex);
-    g_flush.bLetGo = true;
-    g_flush.changed.notify_all();
-  }
+  LetGoTheFlush();
   if (!testsupport::WaitFor([&] { return writer.Idle(); }, 10000ms)) return 11;
   const bool bHolds = Holds(file, "keyManagerLanguage=German");
   if (!bSaidNotSaved) return 1;                    // said saved, the flush not answered
@@ -868,27 +875,13 @@ ODM_ACT(CloseInPlaceWithTheFlushHeld) {
   const bool bFails = args.Flag(1);
   const bool bWithinBound = args.Flag(2);
   const bool bNever = args.Flag(3);
-  {
-    std::lock_guard lock(g_flush.mutex);
-    g_flush.name = file.filename().string();
-    g_flush.bFail = bFails;
-  }
   SettingsWriter writer([](const SettingsWriter::Outcome&) {});
-  writer.Write(file, Language(LANG_GERMAN), true);
-  {
-    std::unique_lock lock(g_flush.mutex);
-    if (!g_flush.changed.wait_for(lock, 10s, [] { return g_flush.bHeld; })) return 100;
-  }
-  const auto letGo = [] {
-    std::lock_guard lock(g_flush.mutex);
-    g_flush.bLetGo = true;
-    g_flush.changed.notify_all();
-  };
+  if (!CloseWithItsFlushHeld(writer, file, bFails)) return 100;
   std::thread within;
   if (bWithinBound) {
     within = std::thread([&] {
       testsupport::WaitFor([&] { return writer.GateForTests().Closed(); }, 60s);
-      letGo();
+      LetGoTheFlush();
     });
   }
   // Within the bound: one far above what the flush's answer takes; past
@@ -898,7 +891,7 @@ ODM_ACT(CloseInPlaceWithTheFlushHeld) {
   if (within.joinable()) within.join();
   // The writer's thread stays in the flush: the process ends without it.
   if (bNever) return int(said) * 10 + 9;
-  letGo();
+  LetGoTheFlush();
   if (!testsupport::WaitFor([&] { return writer.Idle(); }, 10000ms)) return 101;
   return int(said) * 10 + int(writer.Judge());
 }
