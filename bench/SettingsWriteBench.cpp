@@ -69,9 +69,10 @@
 // data folder on a network share whose every call is made slow_ms slower (a
 // far server: the tests' FUSE share, tests/support/SlowShare.h), a language
 // picked and written, the share slowed, another picked and the program
-// closed by SIGTERM at once: from the signal to the end of the process,
+// closed by SIGTERM 0.3 s later: from the signal to the end of the process,
 // against the same close with the data folder on the local disk, the two
-// in turn in each iteration. Skipped where there is no FUSE.
+// in turn in each iteration. Alone (busy:0), and beside twice as many busy
+// loops as there are cores (busy:2). Skipped where there is no FUSE.
 //   close_ms, close_max_ms      on the share: median and longest
 //   local_ms                    on the local disk: median
 //   close_x_local               the ratio pair by pair (median)
@@ -467,14 +468,14 @@ void BM_WriteCost(benchmark::State& state) {
   state.counters["beyond_floor_cpu_us"] = Median(beyondCpu);
 }
 
-// As many processes as there are cores, each spinning, while the object
-// lives.
+// nPerCore processes for each core (as many as there are cores, by
+// default), each spinning, while the object lives.
 class BusyLoops {
  public:
-  explicit BusyLoops(bool bOn) {
+  explicit BusyLoops(bool bOn, long nPerCore = 1) {
     if (!bOn) return;
     const long nCores = ::sysconf(_SC_NPROCESSORS_ONLN);
-    for (long i = 0; i < std::max(1L, nCores); ++i) {
+    for (long i = 0; i < std::max(1L, nCores) * nPerCore; ++i) {
       const pid_t pid = ::fork();
       if (pid == 0) {
         for (;;) std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -643,11 +644,14 @@ ShareClose CloseAfterAPick(const std::filesystem::path& root, const std::filesys
     return close;
   }
   picked = commands.Ask("pick", "picked");
+  const Clock::time_point pickedAt = Clock::now();
   if (picked.empty() || commands.Ask("mark", "marked").empty()) {
     close.error = "the window did not answer";
     if (share != nullptr) share->Normal();
     return close;
   }
+  // The user closes the window a moment after the pick.
+  std::this_thread::sleep_until(pickedAt + std::chrono::milliseconds(300));
   const Clock::time_point closed = Clock::now();
   program.Terminate();
   Clock::time_point end{};
@@ -674,6 +678,7 @@ ShareClose CloseAfterAPick(const std::filesystem::path& root, const std::filesys
 
 void BM_CloseOnASlowShare(benchmark::State& state) {
   const int nSlowMs = int(state.range(0));
+  const BusyLoops busy(state.range(1) != 0, state.range(1));
   std::vector<double> onShare, local, ratios;
   long nHeldMax = 0;
   int nKept = 0, nNotSaved = 0, nNotRead = 0;
@@ -978,10 +983,8 @@ int main(int argc, char** argv) {
 #endif
 #if defined(ODM_COMMANDED_PROGRAM_PATH) && defined(ODM_SLOWSHARE_PATH)
   benchmark::RegisterBenchmark("BM_CloseOnASlowShare", BM_CloseOnASlowShare)
-      ->Arg(50)
-      ->Arg(100)
-      ->Arg(200)
-      ->ArgName("slow_ms")
+      ->ArgsProduct({{50, 100, 200}, {0, 2}})
+      ->ArgNames({"slow_ms", "busy"})
       ->Iterations(bShort ? 1 : 5)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);

@@ -112,6 +112,9 @@ int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare, const std::f
   {
     CUpdaterDlg dlg;
     dlg.OnInitDialog();
+    // The data folder's line that names this program goes as the close
+    // begins, off this thread: the process's end does not wait for it.
+    dlg.SetOnSettingsCloseBegun([&lock] { lock.RemoveHolderLineSoon(); });
     if (prepare) prepare(dlg);
     CCloseOnSignals closer(dlg);
     CRaiseOnKnock raiser(lock, dlg);

@@ -542,7 +542,7 @@ bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings
   return true;
 }
 
-int FinishCutSettingsWrites(const platform::FolderHandle& data) {
+int FinishCutSettingsWrites(const platform::FolderHandle& data, std::chrono::milliseconds clockAhead) {
   if (data.empty()) return 0;
-  return platform::FinishCutWritesAt({data, kFileName}, kMaxSettingsFileSize + 1);
+  return platform::FinishCutWritesAt({data, kFileName}, kMaxSettingsFileSize + 1, clockAhead);
 }

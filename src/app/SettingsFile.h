@@ -255,14 +255,15 @@ bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings
                         platform::ReplaceResult* pResult = nullptr);
 
 // At the program's start, before the file is read: what writes of the file
-// killed in their middle left beside it is removed, and a write in place
-// (of root's file the user may write) cut short is finished first, where
-// the file is still exactly as that write left it
-// (platform::FinishCutWritesAt). data: the data folder as the program's
-// lock holds it; the file is looked at there, through that handle. Returns
-// 1 when a write was finished, 0 when the file was not touched, -1 when
-// finishing one failed.
-int FinishCutSettingsWrites(const platform::FolderHandle& data);
+// killed in their middle left beside it is removed (once old enough to be
+// no write's under way), and a write in place (of root's file the user may
+// write) cut short is finished first, where the file is still exactly as
+// that write left it (platform::FinishCutWritesAt). data: the data folder
+// as the program's lock holds it; the file is looked at there, through
+// that handle. clockAhead: tests, the file system's clock read that much
+// later. Returns 1 when a write was finished, 0 when the file was not
+// touched, -1 when finishing one failed.
+int FinishCutSettingsWrites(const platform::FolderHandle& data, std::chrono::milliseconds clockAhead = {});
 
 // Replaces the file with settings: written to a temporary file in the same
 // folder (created when missing), flushed, then renamed over the old file, so

@@ -29,6 +29,10 @@ struct SettingsWriter::State {
   std::optional<ManagerSettings> latest;
   std::filesystem::path latestPath;
   bool bRunning = false;
+  // What writes that took the name have left to do (platform::
+  // ReplaceOptions::afterTaking), each on a thread of its own: the next write
+  // does not wait for them, a wait for the writes does (but the close's).
+  int nTails = 0;
   // The values of the write under way, and where.
   std::optional<ManagerSettings> writing;
   std::filesystem::path writingPath;
@@ -151,6 +155,26 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
       }
       if (onStep) onStep(step);
     };
+    options.afterTaking = [state](std::function<void()> rest) {
+      {
+        std::lock_guard lock(state->mutex);
+        ++state->nTails;
+      }
+      const auto done = [state] {
+        std::lock_guard lock(state->mutex);
+        --state->nTails;
+        state->changed.notify_all();
+      };
+      try {
+        std::thread([rest = std::move(rest), done] {
+          rest();
+          done();
+        }).detach();
+      } catch (const std::system_error&) {
+        rest();  // no thread to be had: done here
+        done();
+      }
+    };
     options.known = s.known;
     options.bKnownIsOwn = s.bKnownIsOwn;
     const std::uint64_t nKnownTold = s.nKnownTold;
@@ -159,9 +183,15 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     options.pGate = &s.gate;
     platform::FolderHandle folder = s.folderOf == path.parent_path() ? s.folder : platform::FolderHandle();
     lock.unlock();
-    // The folder's way is walked here, once, and kept for the writes after.
+    // The folder's way is walked here, once, and kept for the writes after
+    // while it is still the folder at the file's path (each write looks);
+    // one that no longer is (removed, made again, renamed aside) is not
+    // written into: that write walks the way itself (making the folders),
+    // and the next one walks it here again.
     if (folder.empty()) folder = platform::KeptFolder(path);
     options.folder = folder;
+    bool bFolderLost = false;
+    options.pFolderLost = &bFolderLost;
 
     {
       std::lock_guard hook(s.writeHookMutex);
@@ -181,7 +211,10 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
       s.pending = values;
       s.pendingPath = path;
     }
-    if (!folder.empty()) {
+    if (bFolderLost) {
+      s.folder = {};
+      s.folderOf.clear();
+    } else if (!folder.empty()) {
       s.folder = std::move(folder);
       s.folderOf = path.parent_path();
     }
@@ -279,11 +312,17 @@ bool SettingsWriter::Wait(std::chrono::milliseconds time, std::optional<Clock::t
   std::unique_lock lock(s.mutex);
   s.bFinishing = true;
   s.lookAgainUntil = end - stop;
-  const bool bEnded = s.changed.wait_until(
-      lock, end - stop, [&] { return (!s.pending && !s.bRunning && !s.bLookAgain) || saved(); });
+  const bool bEnded = s.changed.wait_until(lock, end - stop, [&] {
+    return (!s.pending && !s.bRunning && !s.bLookAgain && (bClose || s.nTails == 0)) || saved();
+  });
   s.bFinishing = false;
   s.bLookAgain = false;
-  if (bEnded) return !s.bRunning;
+  if (bEnded) return !s.bRunning && s.nTails == 0;
+  // Only what writes that took the name left to do is under way (the file
+  // has its values): waited for up to the end.
+  if (!s.pending && !s.bRunning && !s.bLookAgain) {
+    return s.changed.wait_until(lock, end, [&] { return s.nTails == 0; });
+  }
   // Not written: tried again on the writer's clock, should the program go
   // on.
   s.pending.reset();
@@ -309,7 +348,7 @@ bool SettingsWriter::Wait(std::chrono::milliseconds time, std::optional<Clock::t
 
 bool SettingsWriter::Idle() const {
   std::lock_guard lock(m_state->mutex);
-  return !m_state->pending && !m_state->bRunning;
+  return !m_state->pending && !m_state->bRunning && m_state->nTails == 0;
 }
 
 namespace {

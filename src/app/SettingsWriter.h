@@ -84,9 +84,13 @@ class SettingsWriter {
   // The file the writes will go to: the way to its folder is walked now,
   // on the writer's thread, and the folder kept, open as the walk judged
   // it; every write and reading back of a file in that folder reaches it
-  // through that handle while it holds (platform::ThroughKept), with no walk
-  // of its own (on a slow network share, a walk is many calls). A write to
-  // a file elsewhere walks its way, and keeps that folder.
+  // through that handle while it holds (platform::ThroughKept: still the
+  // folder at that path, looked at each time), with no walk of its own (on
+  // a slow network share, a walk is many calls). A folder that no longer is
+  // at the path (removed, made again, renamed aside) is never written into:
+  // the write walks the way again, making the folders as the start does,
+  // and the next keeps the folder found. A write to a file elsewhere walks
+  // its way, and keeps that folder.
   void KeepFolderOf(const std::filesystem::path& path);
 
   // Hands over the program's values for the file at path. Values that are
@@ -106,11 +110,14 @@ class SettingsWriter {
   // clock), so that a file let go within the bound is written; a write
   // still under way a moment before the end (kSettingsStopWait) is stopped,
   // and one waiting dropped; one still under way at the end (held in a
-  // call) no longer gives the file its values from then on. True when every
-  // write ended by itself.
+  // call) no longer gives the file its values from then on. What a write
+  // that took the name has left to do (the folder's flush, the removal of
+  // the file that lost the name: on a thread of its own, which the next
+  // write does not wait for) is waited for too, within time. True when
+  // every write ended by itself.
   bool Finish(std::chrono::milliseconds time);
 
-  // No write waits or runs.
+  // No write waits or runs, nor what one left to do.
   bool Idle() const;
 
   // Whether the file holds the values last handed over, judged from what

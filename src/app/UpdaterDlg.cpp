@@ -670,6 +670,7 @@ int CUpdaterDlg::SaveSettings() {
   m_settingsCloseBegun = std::chrono::steady_clock::now();
   const std::filesystem::path& path = m_settingsPath;
   m_pSettingsWriter->Write(path, OwnSettings(), true);
+  if (m_onSettingsCloseBegun) m_onSettingsCloseBegun();
   // What happened to the file, judged from the file itself once no write
   // can change it any more: a write the disk still holds in a flush may have
   // given it the values already, and never does after the wait. A file that

@@ -519,6 +519,10 @@ class CUpdaterDlg : public QDialog {
   // When the close began to wait for the settings file (SaveSettings);
   // nullopt before.
   std::optional<std::chrono::steady_clock::time_point> SettingsCloseBegun() const { return m_settingsCloseBegun; }
+  // Called on the window's thread as the close begins to wait for the
+  // settings file (the program's end lets go then of what it need not
+  // hold for that wait); it must not block.
+  void SetOnSettingsCloseBegun(std::function<void()> onBegun) { m_onSettingsCloseBegun = std::move(onBegun); }
 
  public:
   // Esc and the dialog's own reject/accept paths map to OnCancel and OnOK.
@@ -644,6 +648,7 @@ class CUpdaterDlg : public QDialog {
   platform::FileWaits m_fileWaits;
   std::function<void()> m_fileWorkObserver;
   std::optional<std::chrono::steady_clock::time_point> m_settingsCloseBegun;
+  std::function<void()> m_onSettingsCloseBegun;
   bool m_bSettingsClosing = false;  // the close waits for its write and judges the file
   // The user is told that the settings file cannot be saved and what is
   // not kept: on a line of its own after the status, in the error colour,

@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <chrono>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -20,40 +22,69 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kTemporaryMark = ".tmp-";
+// The suffix: kRandomLength letters or digits drawn at random, then two
+// made from them and the name of the file written (NameCheck), so that a
+// name the program made is told from one a person or another program gave
+// in that form (".notes.txt.tmp-backup").
 constexpr std::size_t kSuffixLength = 6;
+constexpr std::size_t kRandomLength = 4;
 constexpr char kSuffixLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::uint32_t kLetterCount = sizeof kSuffixLetters - 1;
 
 bool IsSuffixLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Six letters or digits, different from call to call and from process to
-// process.
-std::string RandomSuffix() {
+// The random part of a suffix, different from call to call and from
+// process to process.
+std::string RandomPart() {
   static std::atomic<unsigned> s_nSerial{0};
   thread_local std::minstd_rand generator(static_cast<unsigned>(
       std::random_device{}() ^ static_cast<unsigned>(::getpid()) ^
       static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()) ^ s_nSerial++));
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kSuffixLetters - 2);
-  std::string suffix;
-  for (std::size_t i = 0; i < kSuffixLength; ++i) suffix += kSuffixLetters[pick(generator)];
-  return suffix;
+  std::uniform_int_distribution<std::size_t> pick(0, kLetterCount - 1);
+  std::string part;
+  for (std::size_t i = 0; i < kRandomLength; ++i) part += kSuffixLetters[pick(generator)];
+  return part;
 }
 
-// ".<file name>.tmp-": the temporary files of target begin with it.
-std::string TemporaryPrefix(const std::filesystem::path& target) {
-  return "." + target.filename().string() + std::string(kTemporaryMark);
+// The two letters that end the suffix of a temporary file of target whose
+// random part is random (an FNV-1a hash of both).
+std::string NameCheck(std::string_view target, std::string_view random) {
+  std::uint32_t hash = 2166136261u;
+  const auto mix = [&hash](char c) {
+    hash ^= std::uint8_t(c);
+    hash *= 16777619u;
+  };
+  for (const char c : target) mix(c);
+  mix('/');
+  for (const char c : random) mix(c);
+  hash %= kLetterCount * kLetterCount;
+  return {kSuffixLetters[hash / kLetterCount], kSuffixLetters[hash % kLetterCount]};
 }
 
-// A temporary file's name that begins with prefix (TemporaryPrefix).
-bool HasTemporaryPrefix(std::string_view name, const std::string& prefix) {
-  return name.size() == prefix.size() + kSuffixLength && name.starts_with(prefix);
+// The name of the file a temporary file of the program's is written for
+// (".<file name>.tmp-" and its suffix); nothing for any other name.
+std::optional<std::string_view> TargetOf(std::string_view name) {
+  constexpr std::size_t kTail = kTemporaryMark.size() + kSuffixLength;
+  if (name.size() < 2 + kTail || name[0] != '.') return std::nullopt;
+  const std::string_view suffix = name.substr(name.size() - kSuffixLength);
+  for (const char c : suffix) {
+    if (!IsSuffixLetter(c)) return std::nullopt;
+  }
+  if (name.substr(name.size() - kTail, kTemporaryMark.size()) != kTemporaryMark) return std::nullopt;
+  const std::string_view target = name.substr(1, name.size() - 1 - kTail);
+  if (target.find('/') != std::string_view::npos) return std::nullopt;
+  const std::string_view random = suffix.substr(0, kRandomLength);
+  if (suffix.substr(kRandomLength) != NameCheck(target, random)) return std::nullopt;
+  return target;
 }
 
 }  // namespace
 
 std::string TemporaryFileName(std::string_view target) {
-  return "." + std::string(target) + std::string(kTemporaryMark) + RandomSuffix();
+  const std::string random = RandomPart();
+  return "." + std::string(target) + std::string(kTemporaryMark) + random + NameCheck(target, random);
 }
 
 void SyncFolder(const std::filesystem::path& folder) {
@@ -66,9 +97,8 @@ void SyncFolder(const std::filesystem::path& folder) {
 int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::path* pPath, mode_t mode) {
   if (target.empty() || !target.has_filename()) return -1;
   const std::filesystem::path folder = target.parent_path();
-  const std::string base = TemporaryPrefix(target);
   for (int nTry = 0; nTry < 100; ++nTry) {
-    const std::filesystem::path path = folder / (base + RandomSuffix());
+    const std::filesystem::path path = folder / TemporaryFileName(target.filename().string());
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) {
       if (pPath != nullptr) *pPath = path;
@@ -89,18 +119,13 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
   return true;
 }
 
-bool IsTemporaryFileName(std::string_view name) {
-  // "." + at least one character of the file's name + ".tmp-" + suffix.
-  if (name.size() < 2 + kTemporaryMark.size() + kSuffixLength || name[0] != '.') return false;
-  const std::string_view suffix = name.substr(name.size() - kSuffixLength);
-  for (char c : suffix) {
-    if (!IsSuffixLetter(c)) return false;
-  }
-  return name.substr(name.size() - kSuffixLength - kTemporaryMark.size(), kTemporaryMark.size()) == kTemporaryMark;
-}
+bool IsTemporaryFileName(std::string_view name) { return TargetOf(name).has_value(); }
+
+std::string TargetOfTemporaryFile(std::string_view name) { return std::string(TargetOf(name).value_or("")); }
 
 bool IsTemporaryFileOf(std::string_view name, const std::filesystem::path& target) {
-  return target.has_filename() && IsTemporaryFileName(name) && HasTemporaryPrefix(name, TemporaryPrefix(target));
+  const std::optional<std::string_view> of = TargetOf(name);
+  return of && target.has_filename() && *of == target.filename().string();
 }
 
 namespace {

@@ -5,9 +5,11 @@
 // temporary file take the file's name.
 //
 // Every writer of the program that replaces a file this way names its
-// temporary file alike, ".<file name>.tmp-" and six letters or digits, so
-// that what a crash leaves behind is recognised and removed at the next
-// start (RemoveTemporaryFiles).
+// temporary file alike, ".<file name>.tmp-" and six letters or digits: four
+// drawn at random, and two made from them and the file's name, so that
+// what a crash leaves behind is recognised as the program's own, and told
+// from a file a person named in that form, and removed at a later start
+// (platform/FolderHandle.h's RemoveLeftoversAt).
 
 #include <sys/types.h>
 
@@ -45,8 +47,14 @@ bool WriteAllBytes(int fd, std::string_view bytes);
 // target (its random part new at each call).
 std::string TemporaryFileName(std::string_view target);
 
-// True for the name of a temporary file made by CreateTemporaryFile.
+// True for a name TemporaryFileName gives (of any file): not for a name of
+// that form whose last two letters are not those it makes.
 bool IsTemporaryFileName(std::string_view name);
+
+// The name of the file a temporary file named name is written for (its
+// name, as TemporaryFileName was given it); empty where name is none
+// (IsTemporaryFileName).
+std::string TargetOfTemporaryFile(std::string_view name);
 
 // True for the name of a temporary file CreateTemporaryFile makes for
 // target (not for any other file).

@@ -132,14 +132,14 @@ FilePlace ReachFile(const std::filesystem::path& file, bool bFollow, FileAt* pAt
   return FilePlace::kData;
 }
 
-int RemoveLeftoverTemporaryFiles(const FolderHandle& held) {
+int RemoveLeftoverTemporaryFiles(const FolderHandle& held, std::chrono::milliseconds clockAhead) {
   const FolderHandle data = held.empty() ? GetDataFolder() : held;
   if (data.empty()) return 0;
-  int nRemoved = RemoveTemporaryFilesAt(data);
+  int nRemoved = RemoveLeftoversAt(data, clockAhead);
   // The update folder the program made in that very folder, not one a link
   // leads to.
   if (const FolderHandle updates = OwnSubfolder(data, kAppUpdateFolderName)) {
-    nRemoved += RemoveTemporaryFilesAt(updates);
+    nRemoved += RemoveLeftoversAt(updates, clockAhead);
   }
   return nRemoved;
 }

@@ -25,6 +25,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/FolderHandle.h"
@@ -85,13 +86,18 @@ FilePlace ReachFile(const std::filesystem::path& file, bool bFollow, FileAt* pAt
 OwnWay WalkDataFolder();
 
 // Removes what the program's writers leave behind when they are killed in
-// the middle of a write: their temporary files (platform/AtomicFile.h) in
-// the data folder and the update folder. Only for the program that holds
-// the data folder's lock (platform::InstanceLock), at its start: another
-// one's files being written would go too. Returns how many were removed.
-// data: the data folder as the lock holds it (none: as its walk finds it
-// now).
-int RemoveLeftoverTemporaryFiles(const FolderHandle& data = {});
+// the middle of a write: their temporary files in the data folder and the
+// update folder, and only those that are provably leftovers of the
+// program's own (platform/FolderHandle.h's IsLeftover: names of its own
+// making, as it makes its files, unchanged for longer than any write
+// takes). Only for the program that holds the data folder's lock
+// (platform::InstanceLock), at its start: another one's files being written
+// would go too (a program on another computer that shares the folder is
+// not kept out by the lock: its files are young). Returns how many were
+// removed. data: the data folder as the lock holds it (none: as its walk
+// finds it now). clockAhead: tests, the file system's clock read that much
+// later.
+int RemoveLeftoverTemporaryFiles(const FolderHandle& data = {}, std::chrono::milliseconds clockAhead = {});
 
 // Replaces the folder for this process (empty path: back to the default).
 void SetDataFolderOverride(const std::filesystem::path& folder);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -167,17 +168,12 @@ bool SameLook(const Look& a, const Look& b) {
   return a.bytes == b.bytes && a.st.st_size == b.st.st_size && SameTimes(a.st, b.st);
 }
 
-// A moment of a file system's clock, in nanoseconds.
-std::chrono::nanoseconds Nanoseconds(const struct timespec& t) {
-  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-}
-
 // The last change of a file (or folder): its change time, which the file
 // system sets at every change of it and nobody can set otherwise. Not its
 // modification time, which whoever may write it sets to any moment, past
 // or ahead (touch -d, cp -p and rsync -t from a machine whose clock is
 // ahead, a sync tool): such a file has changed when it was set so.
-std::chrono::nanoseconds LastChange(const struct stat& st) { return Nanoseconds(st.st_ctim); }
+std::chrono::nanoseconds LastChange(const struct stat& st) { return ChangeTime(st); }
 
 // The clock a file system stamps its files' times with, which is not this
 // program's on a network file system: read off a file made for it in the
@@ -199,27 +195,12 @@ class FileClock {
   }
 
  private:
-  // The stamp of a file made now beside the file at: without a name where
-  // the file system allows it (the folder's own times stay as they are:
-  // they tell when a file in it went), else under a temporary name of the
-  // file's, removed at once (or at the next start, as any).
+  // The stamp of a file made now beside the file at (FileSystemNow: where
+  // the file system allows it, one without a name, so that the folder's own
+  // times stay as they are: they tell when a file in it went).
   void Read(const FileAt& at) {
     m_bRead = true;
-    const FolderHandle& folder = at.folder;
-    struct stat st {};
-    int fd = ::openat(folder.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      const bool bStamped = ::fstat(fd, &st) == 0;
-      ::close(fd);
-      if (!bStamped) return;
-    } else {
-      std::string name;
-      fd = CreateTemporaryFileAt(folder, at.name, &name, &st);
-      if (fd < 0) return;
-      ::close(fd);
-      ::unlinkat(folder.fd(), name.c_str(), 0);
-    }
-    m_stamp = LastChange(st);
+    m_stamp = FileSystemNow(at.folder, at.name);
     m_at = Clock::now();
   }
 
@@ -348,12 +329,35 @@ FolderHandle KeptFolder(const std::filesystem::path& path) {
   return std::move(way.folder);
 }
 
+bool KeptFolderHolds(const FolderHandle& kept, const std::filesystem::path& folder, struct stat* pFolder) {
+  if (kept.empty()) return false;
+  // The folder at the path now, its way resolved by the system as the
+  // user's path says (each name on it looked up again: on a network share
+  // a call each), its state as that look-up had it; and the kept one's
+  // identity, which no call need ask.
+  struct statx atPath {};
+  struct stat own {};
+  if (::statx(AT_FDCWD, folder.empty() ? "." : folder.c_str(), AT_STATX_DONT_SYNC, STATX_BASIC_STATS, &atPath) != 0 ||
+      StateAsOpened(kept.fd(), own) != 0 || makedev(atPath.stx_dev_major, atPath.stx_dev_minor) != own.st_dev ||
+      atPath.stx_ino != own.st_ino) {
+    return false;
+  }
+  struct stat st = own;
+  st.st_mode = atPath.stx_mode;
+  st.st_nlink = atPath.stx_nlink;
+  st.st_uid = atPath.stx_uid;
+  st.st_gid = atPath.stx_gid;
+  if (!S_ISDIR(st.st_mode) || !UserOrRoot(st.st_uid) || OthersMayWrite(kept.fd(), st)) return false;
+  if (pFolder != nullptr) *pFolder = st;
+  return true;
+}
+
 bool ThroughKept(const FolderHandle& kept, const std::filesystem::path& path, FileAt& at,
-                 std::optional<struct stat>* pEnd, Descriptor* pLooked) {
+                 std::optional<struct stat>* pEnd, Descriptor* pLooked, bool* pFolderGone) {
+  if (pFolderGone != nullptr) *pFolderGone = false;
   if (kept.empty() || !path.has_filename()) return false;
-  struct stat stFolder {};
-  if (::fstat(kept.fd(), &stFolder) != 0 || !S_ISDIR(stFolder.st_mode) || !UserOrRoot(stFolder.st_uid) ||
-      OthersMayWrite(kept.fd(), stFolder)) {
+  if (!KeptFolderHolds(kept, path.parent_path(), nullptr)) {
+    if (pFolderGone != nullptr) *pFolderGone = true;
     return false;
   }
   std::string name = path.filename().string();
@@ -403,7 +407,9 @@ class Replacer {
       std::optional<struct stat> end;
       FileAt target;
       Descriptor looked;
-      if (!ThroughKept(m_options.folder, file, target, &end, &looked)) {
+      bool bFolderGone = false;
+      if (!ThroughKept(m_options.folder, file, target, &end, &looked, &bFolderGone)) {
+        if (bFolderGone && m_options.pFolderLost != nullptr) *m_options.pFolderLost = true;
         target = Target(file, nullptr, nRound == 0 && m_options.bMakeFolders ? MakeFolders::kBeforeEnd : MakeFolders::kNone,
                         &end);
       }
@@ -429,7 +435,7 @@ class Replacer {
   bool Stopped() const { return m_options.pGate != nullptr && m_options.pGate->Stopped(); }
 
   // Stopped with its temporary file written (the program is closing): the
-  // file is left as it is, and the temporary file for the next start to
+  // file is left as it is, and the temporary file for a later start to
   // remove (FinishCutWrites, as after a kill), so that the stop makes no
   // more calls on the file system than closing what it has open.
   ReplaceResult Stop(TemporaryName& temporary) const {
@@ -648,7 +654,8 @@ class Replacer {
     if (Stopped()) return Stop(temporary);
     if (::fsync(out.Get()) != 0) return ReplaceResult::kRefused;
     if (Stopped()) return Stop(temporary);
-    if (!out.Close()) return ReplaceResult::kRefused;
+    // Flushed, and closed only once the name is taken: on a network share
+    // a close is a call of its own, which the name need not wait for.
     Step(ReplaceStep::kWritten);
 
     // The file at the name is the one read, as it was read; from here on a
@@ -704,9 +711,27 @@ class Replacer {
     }
     EndTaking(true);
     Step(ReplaceStep::kCommitted);
-    // The file read has no name now once the temporary one goes (with the
-    // round).
-    SyncFolderAt(target.folder);
+    // The new file let go of at once (no writer of the program's left on
+    // it). What is left (the file read let go of, the folder's flush, the
+    // file that lost the name removed: on a slow share, calls of their own)
+    // is handed on where the caller takes it, so that its next write need
+    // not wait for it; the file read has no name now once the temporary one
+    // goes.
+    out.Close();
+    std::string lost = temporary.Name();
+    temporary.Keep();
+    auto tail = std::make_shared<Descriptor>(fd.Release());
+    const FolderHandle folder = target.folder;
+    std::function<void()> rest = [tail, folder, lost] {
+      tail->Close();
+      SyncFolderAt(folder);
+      if (!lost.empty()) ::unlinkat(folder.fd(), lost.c_str(), 0);
+    };
+    if (m_options.afterTaking) {
+      m_options.afterTaking(std::move(rest));
+    } else {
+      rest();
+    }
     Held(replacement.content);
     return ReplaceResult::kReplaced;
   }
@@ -932,7 +957,7 @@ bool OwnRecord(const struct stat& st) {
 }
 
 // FinishCutWrites for the file at target, reached.
-int FinishCutWritesOf(const FileAt& target, std::size_t nMaxRead) {
+int FinishCutWritesOf(const FileAt& target, std::size_t nMaxRead, std::chrono::milliseconds clockAhead) {
   if (target.folder.empty() || target.name == "." || target.name.find('/') != std::string::npos) return 0;
   std::vector<std::string> leftovers;
   for (const std::string& name : FileNamesAt(target.folder)) {
@@ -942,22 +967,23 @@ int FinishCutWritesOf(const FileAt& target, std::size_t nMaxRead) {
   Descriptor fd(OpenExisting(target, O_RDWR));
   struct stat stFile {};
   const bool bFile = fd.Get() >= 0 && ::fstat(fd.Get(), &stFile) == 0 && TakenIn(target, fd.Get(), stFile);
+  const std::optional<std::chrono::nanoseconds> now = FileSystemNow(target.folder, target.name);
   int nResult = 0;
   for (const std::string& leftover : leftovers) {
     Descriptor in(OpenExisting(target.folder, leftover, O_RDONLY));
     struct stat st {};
-    // Only what one of the file's writers left is removed: a file of the
-    // user's (or of the file's owner, for a start as root); another's is not
-    // even read.
-    if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (st.st_uid != ::geteuid() && (!bFile || st.st_uid != stFile.st_uid)) continue;
+    // Only what one of the file's writers left is looked at: a file of the
+    // user's; another's is not even read.
+    if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
     // Read as a record only when it is provably one this program wrote.
     const std::optional<std::string> bytes =
         OwnRecord(st) ? ReadFrom(in.Get(), 2 * nMaxRead + 128) : std::nullopt;
     const std::optional<InPlaceRecord> record = bytes ? ParseInPlaceRecord(*bytes) : std::nullopt;
     if (record && bFile && record->nDevice == stFile.st_dev && record->nInode == stFile.st_ino) {
-      const std::optional<std::string> now = ReadFrom(fd.Get(), CutLength(record->before, record->after) + 1);
-      if (now && IsCutWrite(*now, record->before, record->after)) {
+      // Finished whatever the record's age: a write under way (another
+      // computer's) makes the file what this makes it.
+      const std::optional<std::string> held = ReadFrom(fd.Get(), CutLength(record->before, record->after) + 1);
+      if (held && IsCutWrite(*held, record->before, record->after)) {
         if (!WriteOver(fd.Get(), record->after)) {
           nResult = -1;
           continue;  // the record stays for the next start
@@ -965,22 +991,26 @@ int FinishCutWritesOf(const FileAt& target, std::size_t nMaxRead) {
         nResult = std::max(nResult, 1);
       }
     }
-    ::unlinkat(target.folder.fd(), leftover.c_str(), 0);
+    // Removed only once it is provably a leftover (a write under way may
+    // still use a younger one).
+    if (now && IsLeftover(leftover, st, *now + clockAhead, bFile ? &stFile : nullptr)) {
+      ::unlinkat(target.folder.fd(), leftover.c_str(), 0);
+    }
   }
   return nResult;
 }
 
 }  // namespace
 
-int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead) {
-  return FinishCutWritesOf(Target(file), nMaxRead);
+int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead, std::chrono::milliseconds clockAhead) {
+  return FinishCutWritesOf(Target(file), nMaxRead, clockAhead);
 }
 
-int FinishCutWritesAt(const FileAt& file, std::size_t nMaxRead) {
+int FinishCutWritesAt(const FileAt& file, std::size_t nMaxRead, std::chrono::milliseconds clockAhead) {
   struct stat st {};
   if (file.folder.empty() || ::fstatat(file.folder.fd(), file.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
       !S_ISLNK(st.st_mode)) {
-    return FinishCutWritesOf(file, nMaxRead);
+    return FinishCutWritesOf(file, nMaxRead, clockAhead);
   }
   // A link of the user's: where it leads is walked as any path the user
   // gives. Another user's is not followed where others may add files.
@@ -989,7 +1019,7 @@ int FinishCutWritesAt(const FileAt& file, std::size_t nMaxRead) {
   const std::filesystem::path target =
       std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(file.folder.fd()) + "/" + file.name, ec);
   if (ec || target.empty()) return 0;
-  return FinishCutWrites(target.is_absolute() ? target : file.folder.path() / target, nMaxRead);
+  return FinishCutWrites(target.is_absolute() ? target : file.folder.path() / target, nMaxRead, clockAhead);
 }
 
 int OpenEditedFile(const std::filesystem::path& path, const FolderHandle& kept) {

@@ -50,8 +50,9 @@
 //   writing meanwhile, the exchange is undone at once and the file read
 //   again. Elsewhere the new file is renamed over the file read.
 // - A kill at any moment leaves the file as it was read or as the
-//   replacement made it; what it leaves beside it is removed at the next
-//   start (FinishCutWrites), which changes nothing else.
+//   replacement made it; what it leaves beside it is removed at a start once
+//   it is old enough to be no write's under way (FinishCutWrites), which
+//   changes nothing else.
 //
 // What no check closes, as wide as a few system calls (the README gives the
 // figures): without a lease, a writer that opened the file before the name
@@ -240,8 +241,20 @@ struct ReplaceOptions {
   // The folder the file's path names it in, as an earlier walk of its way
   // opened it (KeptFolder; the caller keeps it: on a slow network share a
   // walk is many calls, each waited for): the file is reached through it,
-  // with no walk, while it holds (ThroughKept); otherwise its way is walked.
+  // with no walk, while it holds (ThroughKept: still the folder at that
+  // path, the user's); otherwise its way is walked (making the folders
+  // where bMakeFolders says so), and *pFolderLost (when given) is set where
+  // it is no longer the folder at the path: the caller walks again to keep
+  // one.
   FolderHandle folder;
+  bool* pFolderLost = nullptr;
+  // Where given, what a replacement by rename or exchange has left to do
+  // once the name is taken (letting go of the file read, the folder's
+  // flush, the removal of the file that lost the name: on a slow share,
+  // calls of their own) is handed to it, to run as it sees fit (on a thread
+  // of its own, so that the caller's next replacement need not wait for
+  // it), rather than done before the replacement returns.
+  std::function<void(std::function<void()>)> afterTaking;
   // Called at each step (tests).
   std::function<void(ReplaceStep)> onStep;
   // How long a file that looks half saved must hold still to be taken as
@@ -277,16 +290,22 @@ bool ReadSavedFile(const std::filesystem::path& file, std::size_t nMaxRead, std:
 
 // At the start of the program, before anything writes file: what killed
 // replacements of file left beside it (beside the file its symbolic links
-// end at; only plain files of the user's, or of the file's owner) is
-// removed. A write in place that a kill cut short is finished first, when
-// its record is provably the one the program wrote (a plain file of the
-// user's with no other name, that no one else may read or write), the file
-// is still the one it wrote (its inode) and holds exactly what a write cut
-// short leaves (see the top); a file changed since in any way is left as it
-// is. nMaxRead: the replacement's read bound. Returns 1 when a cut write
-// was finished, 0 when the file was not touched, -1 when finishing one
-// failed.
-int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead);
+// end at) is removed, where it is provably such a leftover
+// (platform/FolderHandle.h's IsLeftover: a temporary file of the
+// program's own making, as it makes them, unchanged for longer than any
+// write takes; a younger one may be another computer's write under way,
+// on a folder the two share). A write in place that a kill cut short is
+// finished first, however young its record, when that record is provably
+// the one the program wrote (a plain file of the user's with no other
+// name, that no one else may read or write), the file is still the one it
+// wrote (its inode) and holds exactly what a write cut short leaves (see
+// the top): a write under way makes the file just that; a file changed
+// since in any way is left as it is. nMaxRead: the replacement's read
+// bound; clockAhead: tests, the file system's clock read that much later.
+// Returns 1 when a cut write was finished, 0 when the file was not
+// touched, -1 when finishing one failed.
+int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead,
+                    std::chrono::milliseconds clockAhead = {});
 
 // The same for the file of that name in a folder the caller holds open (the
 // data folder as the program's lock holds it): what lies beside it there is
@@ -294,7 +313,7 @@ int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead);
 // symbolic link at the name (the user's or root's where others may add
 // files to the folder) is read through the handle, and the file it leads
 // to is taken as FinishCutWrites takes it.
-int FinishCutWritesAt(const FileAt& file, std::size_t nMaxRead);
+int FinishCutWritesAt(const FileAt& file, std::size_t nMaxRead, std::chrono::milliseconds clockAhead = {});
 
 // Opens the file a chain of links at path ends at for reading when it is a
 // plain file, following no link that appears meanwhile and
@@ -310,15 +329,27 @@ int OpenEditedFile(const std::filesystem::path& path, const FolderHandle& kept =
 // file again and again (ReplaceOptions::folder).
 FolderHandle KeptFolder(const std::filesystem::path& path);
 
+// Whether kept is still the folder at the path folder (the folder a walk
+// of it opened and kept: KeptFolder): the folder the system finds at that
+// path now, as the user's path says (following its links, as the walk
+// does; on a network share, a look-up of each name on it), is that very
+// folder (its device and inode), and still a folder of the user's or
+// root's that nobody else may write (OthersMayWrite). A folder removed,
+// removed and made again, or renamed aside and another made at the path
+// no longer holds. *pFolder: its state, when it holds.
+bool KeptFolderHolds(const FolderHandle& kept, const std::filesystem::path& folder, struct stat* pFolder = nullptr);
+
 // The file at path reached through kept, the folder its path names it in,
-// with no walk of its way: while kept is still a folder of the user's or
-// root's that nobody else may write (OthersMayWrite) and no link bears the
-// file's name there. *pEnd: what bears the name (nullopt for nothing), and
-// *pLooked, where given, that very file looked up and kept (LookUpAt), for
-// its opening (OpenLookedUp) to make no second look-up of its name.
-// False where it does not hold (the way is then walked).
+// with no walk of its way: while kept holds (KeptFolderHolds, looked at at
+// each call) and no link bears the file's name there. *pEnd: what bears
+// the name (nullopt for nothing), and *pLooked, where given, that very file
+// looked up and kept (LookUpAt), for its opening (OpenLookedUp) to make no
+// second look-up of its name. False where it does not hold (the way is
+// then walked); *pFolderGone, where given, is set when kept itself no
+// longer holds.
 bool ThroughKept(const FolderHandle& kept, const std::filesystem::path& path, FileAt& at,
-                 std::optional<struct stat>* pEnd = nullptr, Descriptor* pLooked = nullptr);
+                 std::optional<struct stat>* pEnd = nullptr, Descriptor* pLooked = nullptr,
+                 bool* pFolderGone = nullptr);
 
 // Tests and fuzzing: the record an in-place write keeps beside the file
 // (the file's device and inode, what it held and what it is to hold), and

@@ -461,8 +461,61 @@ bool RemoveOwnFileAt(const FolderHandle& folder, const std::string& name) {
 int RemoveTemporaryFilesAt(const FolderHandle& folder, const std::string& target) {
   int nRemoved = 0;
   for (const std::string& name : FileNamesAt(folder)) {
-    if (!(target.empty() ? IsTemporaryFileName(name) : IsTemporaryFileOf(name, target))) continue;
+    if (!IsTemporaryFileOf(name, target)) continue;
     if (RemoveOwnFileAt(folder, name)) ++nRemoved;
+  }
+  return nRemoved;
+}
+
+std::optional<std::chrono::nanoseconds> FileSystemNow(const FolderHandle& folder, const std::string& target) {
+  struct stat st {};
+  int fd = ::openat(folder.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    const bool bStamped = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (!bStamped) return std::nullopt;
+    return ChangeTime(st);
+  }
+  std::string name;
+  fd = CreateTemporaryFileAt(folder, target, &name, &st);
+  if (fd < 0) return std::nullopt;
+  ::close(fd);
+  ::unlinkat(folder.fd(), name.c_str(), 0);
+  return ChangeTime(st);
+}
+
+std::chrono::nanoseconds ChangeTime(const struct stat& st) {
+  return std::chrono::seconds(st.st_ctim.tv_sec) + std::chrono::nanoseconds(st.st_ctim.tv_nsec);
+}
+
+bool IsLeftover(const std::string& name, const struct stat& st, std::chrono::nanoseconds now,
+                const struct stat* pTarget) {
+  if (!IsTemporaryFileName(name) || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) return false;
+  const mode_t mode = st.st_mode & 07777;
+  const bool bTargets = pTarget != nullptr && S_ISREG(pTarget->st_mode) && pTarget->st_uid == st.st_uid &&
+                        (pTarget->st_mode & 07777) == mode;
+  if (mode != 0600 && !bTargets) return false;
+  // A change time ahead of now (the clock set back since): changed just now.
+  return now - ChangeTime(st) >= kLeftoverAge;
+}
+
+int RemoveLeftoversAt(const FolderHandle& folder, std::chrono::milliseconds clockAhead) {
+  std::vector<std::string> names;
+  for (std::string& name : FileNamesAt(folder)) {
+    if (IsTemporaryFileName(name)) names.push_back(std::move(name));
+  }
+  if (names.empty()) return 0;
+  const std::optional<std::chrono::nanoseconds> now = FileSystemNow(folder, "OrvalisDeviceManager");
+  if (!now) return 0;  // how old they are cannot be told
+  int nRemoved = 0;
+  for (const std::string& name : names) {
+    struct stat st {};
+    struct stat target {};
+    if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const bool bTarget =
+        ::fstatat(folder.fd(), TargetOfTemporaryFile(name).c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!IsLeftover(name, st, *now + clockAhead, bTarget ? &target : nullptr)) continue;
+    if (::unlinkat(folder.fd(), name.c_str(), 0) == 0) ++nRemoved;
   }
   return nRemoved;
 }

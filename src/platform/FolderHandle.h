@@ -22,9 +22,11 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -155,10 +157,47 @@ bool RenameWithoutReplacingAt(const FolderHandle& folder, const std::string& fro
 // was removed.
 bool RemoveOwnFileAt(const FolderHandle& folder, const std::string& name);
 
-// Removes the temporary files (AtomicFile.h) in folder that are the
-// program's own (RemoveOwnFileAt): all of them, or those of target when it
-// is not empty. Returns how many were removed.
-int RemoveTemporaryFilesAt(const FolderHandle& folder, const std::string& target = {});
+// Removes the temporary files of target (AtomicFile.h's names) in folder
+// that are the program's own (RemoveOwnFileAt). Returns how many were
+// removed.
+int RemoveTemporaryFilesAt(const FolderHandle& folder, const std::string& target);
+
+// How long a write of the program's may leave its temporary file as it is
+// while it still goes on: a download that waits for a slow server (half a
+// minute at most), a settings write on a slow share (seconds). One
+// unchanged for longer is what a write left that ended without removing
+// it (a kill, a crash).
+constexpr std::chrono::minutes kLeftoverAge{10};
+
+// The moment it is now on the clock of the file system folder lies on (not
+// this program's on a network share), since the epoch: the change time of
+// a file made there for it, without a name where the file system allows it, else under a
+// temporary name of target's (AtomicFile.h), removed at once. nullopt where
+// no file can be made.
+std::optional<std::chrono::nanoseconds> FileSystemNow(const FolderHandle& folder, const std::string& target);
+
+// The last change of what st is the state of (its change time), in the
+// terms of FileSystemNow.
+std::chrono::nanoseconds ChangeTime(const struct stat& st);
+
+// The file name in a folder, whose state (not through a link) is st, is
+// what a killed write of the program's left there: a temporary file of its
+// own making (AtomicFile.h's IsTemporaryFileName), as the program makes
+// them (a plain file of the user's with no other name, readable and
+// writable by the user alone, 0600, or with the permissions of the file it
+// was written for, which it takes from that file before it takes its name:
+// the mode of target, the state of that file beside it, when it is the
+// user's), whose last change (its change time, which only the system
+// sets) is kLeftoverAge or more before now, on the file system's clock
+// (FileSystemNow). A younger one may be a write still under way: another
+// computer's, on a folder the two share.
+bool IsLeftover(const std::string& name, const struct stat& st, std::chrono::nanoseconds now,
+                const struct stat* pTarget);
+
+// Removes the leftovers (IsLeftover) of killed writes in folder, now being
+// read off the folder's file system (clockAhead: tests, that clock read so
+// much later); none where it cannot be. Returns how many were removed.
+int RemoveLeftoversAt(const FolderHandle& folder, std::chrono::milliseconds clockAhead = {});
 
 // The names in folder (not "." and ".."); empty when it cannot be read.
 std::vector<std::string> FileNamesAt(const FolderHandle& folder);

@@ -239,7 +239,25 @@ InstanceLock::Held InstanceLock::TakeHeld() {
   held.nDataFolderFd = std::exchange(m_nDataFolderFd, -1);
   held.nDataLockFd = std::exchange(m_nDataLockFd, -1);
   held.bHolderWritten = std::exchange(m_bHolderWritten, false);
+  held.lineRemoval = std::move(m_lineRemoval);
   return held;
+}
+
+void InstanceLock::RemoveHolderLineSoon() {
+  if (!m_bHolderWritten || m_nDataLockFd < 0 || m_lineRemoval) return;
+  auto removal = std::make_shared<LineRemoval>();
+  try {
+    std::thread([removal, nFolderFd = m_nDataFolderFd] {
+      ::unlinkat(nFolderFd, kHolderName, 0);
+      std::lock_guard lock(removal->mutex);
+      removal->bDone = true;
+      removal->done.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return;  // removed at the end, as without this call
+  }
+  m_lineRemoval = std::move(removal);
+  m_bHolderWritten = false;
 }
 
 void InstanceLock::LetGo(Held& held) {
@@ -254,9 +272,14 @@ void InstanceLock::LetGo(Held& held) {
   CloseFd(held.nFolderFd);
   if (held.nDataLockFd >= 0) {
     // The file names no program once none holds the data folder (should
-    // this fail, the next holder writes its own over it).
+    // this fail, the next holder writes its own over it): removed here, or
+    // by the removal begun at the close, which the lock is held for.
     if (held.bHolderWritten) ::unlinkat(held.nDataFolderFd, kHolderName, 0);
     held.bHolderWritten = false;
+    if (const std::shared_ptr<LineRemoval> removal = std::move(held.lineRemoval)) {
+      std::unique_lock lock(removal->mutex);
+      removal->done.wait(lock, [&] { return removal->bDone; });
+    }
     CloseFd(held.nDataLockFd);
   }
   CloseFd(held.nDataFolderFd);

@@ -42,7 +42,10 @@
 // user's private one.
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -123,7 +126,22 @@ class InstanceLock {
   // folder is one a later start does not trust). Holds nothing afterwards.
   bool ReleaseBy(std::chrono::steady_clock::time_point deadline);
 
+  // At the program's close, while it still holds its locks: the line that
+  // names its runtime folder in the data folder is removed now, on a thread
+  // of its own, rather than at its end (ReleaseBy, which then waits for
+  // that removal before it lets go of the data folder's lock): on a slow
+  // share that removal is calls of its own, which the process's end then
+  // does not wait for. A later start meanwhile is still kept out by the
+  // lock. Nothing where no line was written, or no thread can be had.
+  void RemoveHolderLineSoon();
+
  private:
+  // The removal of the holder's line under way (RemoveHolderLineSoon).
+  struct LineRemoval {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool bDone = false;
+  };
   // What this process holds, taken out of it (it then holds nothing).
   struct Held {
     std::vector<int> knocks;
@@ -133,6 +151,7 @@ class InstanceLock {
     int nDataFolderFd = -1;
     int nDataLockFd = -1;
     bool bHolderWritten = false;
+    std::shared_ptr<LineRemoval> lineRemoval;
   };
   Held TakeHeld();
   static void LetGo(Held& held);
@@ -150,6 +169,7 @@ class InstanceLock {
   int m_nDataFolderFd = -1;     // the data folder, while its lock is held
   int m_nDataLockFd = -1;       // the data folder's lock file, locked
   bool m_bHolderWritten = false;  // this process named its runtime folder in the data folder
+  std::shared_ptr<LineRemoval> m_lineRemoval;
   int m_nListenFd = -1;
   std::vector<int> m_knocks;  // taken, not yet answered
   // Where a knock goes first: the socket of the program that holds the

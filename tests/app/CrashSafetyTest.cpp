@@ -80,7 +80,7 @@ const Writer kWriters[] = {
        return SettingsFilePath();
      },
      [](const std::filesystem::path& file, int nVersion) { return UpdateSettingsFile(file, Settings(nVersion)); },
-     [](const std::filesystem::path&) { FinishCutSettingsWrites(platform::GetDataFolder()); }},
+     [](const std::filesystem::path&) { FinishCutSettingsWrites(platform::GetDataFolder(), testsupport::kLongAgo); }},
     {"settings archive", [] { return SettingsArchivePath("Korvan"); },
      [](const std::filesystem::path& file, int nVersion) {
        CDeviceProfile p = Profile(nVersion);
@@ -116,15 +116,15 @@ class CrashSafety : public ::testing::TestWithParam<Writer> {
     ASSERT_NE(m_versions[0], m_versions[1]);
   }
 
-  // After a kill: the old or the new file, whole; nothing else once the
-  // start has removed the killed writer's leftovers.
+  // After a kill: the old or the new file, whole; nothing else once a
+  // start long after has removed the killed writer's leftovers.
   void CheckAfterKill() {
     m_nLeftovers += FilesIn(m_data.Path()).size() - 1;
     if (GetParam().start) GetParam().start(m_file);
     const std::string now = ReadFile(m_file);
     EXPECT_TRUE(now == m_versions[0] || now == m_versions[1])
         << GetParam().name << ": " << now.size() << " bytes, neither version";
-    platform::RemoveLeftoverTemporaryFiles();
+    platform::RemoveLeftoverTemporaryFiles({}, testsupport::kLongAgo);
     EXPECT_EQ(FilesIn(m_data.Path()), std::set<std::string>{m_file.filename().string()});
   }
 

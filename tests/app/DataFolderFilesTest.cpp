@@ -207,10 +207,12 @@ std::vector<Use> Uses() {
        "report"},
       {"the start's clean-up",
        "IMG",
-       ".notes.txt.tmp-abc123",
+       testsupport::TemporaryNameOf("notes.txt"),
        1,
-       [](const fs::path& img) { Base::File(img / ".notes.txt.tmp-abc123", "left"); },
-       [](const fs::path&, const std::string&) { return platform::RemoveLeftoverTemporaryFiles() == 1; },
+       [](const fs::path& img) { Base::File(img / testsupport::TemporaryNameOf("notes.txt"), "left"); },
+       [](const fs::path&, const std::string&) {
+         return platform::RemoveLeftoverTemporaryFiles({}, testsupport::kLongAgo) == 1;
+       },
        {},
        true},
   };
@@ -851,8 +853,9 @@ TEST(DataFolderFiles, WhatTheProgramMakesIsTheUsersAloneAndAnExistingFileKeepsIt
   ::umask(umaskBefore);
 }
 
-// The start's clean-up: how many files it removed.
-ODM_ACT(CleanUp) { return platform::RemoveLeftoverTemporaryFiles(); }
+// The start's clean-up, long after the files were made: how many files it
+// removed.
+ODM_ACT(CleanUp) { return platform::RemoveLeftoverTemporaryFiles({}, testsupport::kLongAgo); }
 
 // The start's clean-up in a data folder shared with a group (setgid and
 // sticky): another user's link at "Updates" into a folder of the user's,
@@ -863,21 +866,22 @@ TEST(DataFolderFiles, TheCleanUpRemovesOnlyTheProgramsOwnFiles) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
   Base base;
   ASSERT_FALSE(base.Path().empty());
+  const std::string notes = testsupport::TemporaryNameOf("notes.txt");
+  const std::string theirs = testsupport::TemporaryNameOf("theirs.img");
+  const std::string link = testsupport::TemporaryNameOf("link.txt");
   Base::Folder(base.Img(), 03770);
   Base::Folder(base.Path() / "notes");
-  Base::File(base.Path() / "notes" / ".notes.txt.tmp-abc123", "the user's notes");
-  Base::File(base.Img() / ".Korvan.img.tmp-q7Rt2x", "left by a write");
-  Base::File(base.Img() / ".theirs.img.tmp-Zz9Zz9", "the other user's", kOther);
+  Base::File(base.Path() / "notes" / notes, "the user's notes");
+  Base::File(base.Img() / testsupport::TemporaryNameOf("Korvan.img"), "left by a write");
+  Base::File(base.Img() / theirs, "the other user's", kOther);
   ASSERT_EQ(::symlink((base.Path() / "notes").c_str(), (base.Img() / "Updates").c_str()), 0);
   ASSERT_EQ(::lchown((base.Img() / "Updates").c_str(), kOther, kGroup), 0);
-  ASSERT_EQ(::symlink((base.Path() / "notes" / ".notes.txt.tmp-abc123").c_str(),
-                      (base.Img() / ".link.txt.tmp-abc123").c_str()),
-            0);
-  ASSERT_EQ(::lchown((base.Img() / ".link.txt.tmp-abc123").c_str(), kOther, kGroup), 0);
+  ASSERT_EQ(::symlink((base.Path() / "notes" / notes).c_str(), (base.Img() / link).c_str()), 0);
+  ASSERT_EQ(::lchown((base.Img() / link).c_str(), kOther, kGroup), 0);
 
   EXPECT_EQ(testsupport::AsUser(kUser, kGroup, CleanUp), 1);
-  EXPECT_EQ(NamesIn(base.Img()), (std::set<std::string>{".theirs.img.tmp-Zz9Zz9", "Updates", ".link.txt.tmp-abc123"}));
-  EXPECT_EQ(ReadFile(base.Path() / "notes" / ".notes.txt.tmp-abc123"), "the user's notes");
+  EXPECT_EQ(NamesIn(base.Img()), (std::set<std::string>{theirs, "Updates", link}));
+  EXPECT_EQ(ReadFile(base.Path() / "notes" / notes), "the user's notes");
 
   // The user's own link at "Updates" is no update folder the program made
   // either: what lies behind it stays.
@@ -885,7 +889,7 @@ TEST(DataFolderFiles, TheCleanUpRemovesOnlyTheProgramsOwnFiles) {
   ASSERT_EQ(::symlink((base.Path() / "notes").c_str(), (base.Img() / "Updates").c_str()), 0);
   ASSERT_EQ(::lchown((base.Img() / "Updates").c_str(), kUser, kGroup), 0);
   EXPECT_EQ(testsupport::AsUser(kUser, kGroup, CleanUp), 0);
-  EXPECT_EQ(ReadFile(base.Path() / "notes" / ".notes.txt.tmp-abc123"), "the user's notes");
+  EXPECT_EQ(ReadFile(base.Path() / "notes" / notes), "the user's notes");
 }
 
 // The start's clean-up (what killed writes left in the data folder and in
@@ -896,13 +900,16 @@ TEST(DataFolderFiles, TheCleanUpRemovesOnlyTheProgramsOwnFiles) {
 TEST(DataFolderFiles, TheStartsCleanUpActsInTheFolderTheLockHolds) {
   testsupport::TempDataFolder data;
   const fs::path img = data.Path();
-  const std::string settingsLeft = ".OrvalisDeviceManager.ovmgrconf.tmp-a1B2c3";
-  const std::string downloadLeft = ".OrvalisDeviceManager-setup.run.tmp-x9Y8z7";
+  const std::string settingsLeft = testsupport::TemporaryNameOf("OrvalisDeviceManager.ovmgrconf");
+  const std::string downloadLeft = testsupport::TemporaryNameOf("OrvalisDeviceManager-setup.run");
   const auto leave = [&](const fs::path& folder) {
     fs::create_directories(folder / "Updates");
     WriteFile(folder / "OrvalisDeviceManager.ovmgrconf", "keyManagerLanguage=French\r\n");
     WriteFile(folder / settingsLeft, "keyManagerLanguage=Ger");
     WriteFile(folder / "Updates" / downloadLeft, "half a download");
+    for (const fs::path& left : {folder / settingsLeft, folder / "Updates" / downloadLeft}) {
+      ASSERT_EQ(::chmod(left.c_str(), 0600), 0);
+    }
   };
   leave(img);
   const platform::FolderHandle held = platform::GetDataFolder();
@@ -911,8 +918,8 @@ TEST(DataFolderFiles, TheStartsCleanUpActsInTheFolderTheLockHolds) {
   fs::rename(img, moved);
   leave(img);
 
-  EXPECT_EQ(FinishCutSettingsWrites(held), 0);
-  EXPECT_EQ(platform::RemoveLeftoverTemporaryFiles(held), 1);
+  EXPECT_EQ(FinishCutSettingsWrites(held, testsupport::kLongAgo), 0);
+  EXPECT_EQ(platform::RemoveLeftoverTemporaryFiles(held, testsupport::kLongAgo), 1);
   EXPECT_EQ(NamesIn(moved), (std::set<std::string>{"OrvalisDeviceManager.ovmgrconf", "Updates"}));
   EXPECT_TRUE(NamesIn(moved / "Updates").empty());
   EXPECT_EQ(NamesIn(img), (std::set<std::string>{"OrvalisDeviceManager.ovmgrconf", settingsLeft, "Updates"}));

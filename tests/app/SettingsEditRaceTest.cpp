@@ -55,6 +55,7 @@
 
 #include "app/SettingsFile.h"
 #include "app/SettingsWriter.h"
+#include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
 #include "support/AccessList.h"
 #include "support/Acts.h"
@@ -479,8 +480,10 @@ class HeldSettingsWrite : public ::testing::Test, protected ProgramFolders {
 };
 
 // A write killed in its middle, then a line removed and a value changed by
-// hand: the next start brings back neither, and leaves nothing beside the
-// file.
+// hand: the next start brings back neither; what the killed write left
+// beside the file, made just now (as a write under way on another computer
+// that shares the folder would be), it leaves, and a start long after
+// removes it, the file as it is.
 TEST_F(HeldSettingsWrite, AWriteKilledInItsMiddleBringsNothingBackAtTheNextStart) {
   for (const char* prefix : {kBeforeTheName, kAfterTheName}) {
     SCOPED_TRACE(prefix);
@@ -513,12 +516,16 @@ TEST_F(HeldSettingsWrite, AWriteKilledInItsMiddleBringsNothingBackAtTheNextStart
 
     ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program));
     EXPECT_EQ(ReadFile(Settings()), text) << "the start changed the file";
-    for (const auto& entry : fs::directory_iterator(m_img)) {
-      EXPECT_FALSE(entry.path().filename().string().starts_with(kBeforeTheName)) << "left by the killed write";
-    }
     // The values it read are its own now: its close has nothing to write.
     program->Terminate();
     EXPECT_EQ(program->ExitCode(kStartTime), 0) << ReadFile(Root() / "program.err");
+    EXPECT_EQ(ReadFile(Settings()), text);
+    const platform::FolderHandle img = platform::OpenChosenFolder(m_img);
+    FinishCutSettingsWrites(img, testsupport::kLongAgo);
+    platform::RemoveLeftoverTemporaryFiles(img, testsupport::kLongAgo);
+    for (const auto& entry : fs::directory_iterator(m_img)) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(kBeforeTheName)) << "left by the killed write";
+    }
     EXPECT_EQ(ReadFile(Settings()), text);
   }
 }
@@ -742,59 +749,101 @@ ODM_ACT(KnockOnTheRunningProgram) {
 }
 
 // The close's write in place of root's file the user may write (an access
-// list names the user): its flush fails (a disk that cannot write), what the
-// file held is put back, and the put-back's flush is held (the disk then
-// does not answer). The close says the settings were not saved, and the
-// file holds what the user left in it.
-TEST_F(HeldSettingsWrite, AWriteInPlacePutBackIsSaidNotToHaveSavedTheFile) {
+// list names the user), its flush failing or held (tests/support/
+// HoldFsync.cpp): what the close says is what it knows of the file. Its
+// flush fails (a disk that cannot write) and what the file held is put
+// back, the put-back's own flush held (the disk then does not answer): the
+// settings were not saved, and the file holds what the user left in it.
+// Its flush held past the close and failing once the close has said its
+// word, or never answering: whether the file keeps the settings is not
+// known, and that is said (never nothing, as of a saved file); the file
+// holds what the user left in it or the settings, nothing torn.
+TEST_F(HeldSettingsWrite, WhatTheCloseSaysOfAWriteInPlaceIsWhatItKnows) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
   constexpr uid_t kUser = 65534;
-  WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
-  if (const int nError = testsupport::GiveToRootWritableBy(Settings(), kUser); nError == ENOTSUP) {
-    GTEST_SKIP() << "the file system of " << Settings() << " keeps no access lists";
-  } else {
-    ASSERT_EQ(nError, 0);
-  }
-  // The program's folders are the user's.
-  ASSERT_EQ(::chmod(Root().c_str(), 0711), 0);
-  for (const fs::path& folder : {m_img, m_runtime, Root() / "home"}) {
-    ASSERT_EQ(::chown(folder.c_str(), kUser, kUser), 0) << folder;
-  }
-  std::map<std::string, std::optional<std::string>> env = Environment();
-  env["LD_PRELOAD"] = ODM_HOLD_FSYNC_PATH;
-  env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-  env["ODM_HOLD_FSYNC"] = "OrvalisDeviceManager.ovmgrconf";
-  env["ODM_FAIL_FSYNC_FIRST"] = "1";
-  const fs::path mark = Root() / "home" / "held";  // where the user may make it
-  env["ODM_HOLD_FSYNC_MARK"] = mark.string();
-  // The write of the language the user chooses as the window comes up goes
-  // through; the close's is failed and held.
-  env["ODM_HOLD_FSYNC_AFTER"] = Closing().string();
-  const std::string chosen = NextLanguage();
-  std::optional<testsupport::Start> program;
-  program.emplace(Root(), env, Root() / "program.err", "/usr/bin/setpriv",
-                  std::vector<std::string>{"--reuid=65534", "--regid=65534", "--clear-groups",
-                                           ODM_CHOOSING_PROGRAM_PATH});
-  const auto knock = [&] { return testsupport::AsUser(kUser, kUser, KnockOnTheRunningProgram, {m_runtime}) == 0; };
-  ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || knock(); }, kStartTime));
-  ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
-  ASSERT_TRUE(testsupport::WaitFor([&] { return ValueOf(ReadFile(Settings()), "keyManagerLanguage") == chosen; },
-                                   kStartTime))
-      << ReadFile(Settings());
-  // The line of the language chosen removed by hand: the close writes it
-  // back.
-  const std::string text = RemoveTheChoiceByHand(chosen);
-  WriteFile(Closing(), "");
+  const struct {
+    const char* name;
+    bool bFailsFirst;  // the flush fails at once, and the put-back's is held
+    bool bAnswers;     // the held flush fails once the close has said its word
+    const char* said;
+  } closes[] = {
+      {"its flush fails, the put-back's flush held", true, false, "could not save its settings file"},
+      {"its flush held past the close, then failing", false, true, "could not read its settings file"},
+      {"its flush never answering", false, false, "could not read its settings file"},
+  };
+  for (const auto& c : closes) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
+    if (const int nError = testsupport::GiveToRootWritableBy(Settings(), kUser); nError == ENOTSUP) {
+      GTEST_SKIP() << "the file system of " << Settings() << " keeps no access lists";
+    } else {
+      ASSERT_EQ(nError, 0);
+    }
+    // The program's folders are the user's.
+    ASSERT_EQ(::chmod(Root().c_str(), 0711), 0);
+    for (const fs::path& folder : {m_img, m_runtime, Root() / "home"}) {
+      ASSERT_EQ(::chown(folder.c_str(), kUser, kUser), 0) << folder;
+    }
+    const fs::path mark = Root() / "home" / "held";  // where the user may make it
+    const fs::path answer = Root() / "home" / "answer";
+    fs::remove(mark);
+    fs::remove(answer);
+    fs::remove(Closing());
+    std::map<std::string, std::optional<std::string>> env = Environment();
+    env["LD_PRELOAD"] = ODM_HOLD_FSYNC_PATH;
+    env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    env["ODM_HOLD_FSYNC"] = "OrvalisDeviceManager.ovmgrconf";
+    if (c.bFailsFirst) env["ODM_FAIL_FSYNC_FIRST"] = "1";
+    if (c.bAnswers) {
+      env["ODM_HOLD_FSYNC_UNTIL"] = answer.string();
+      env["ODM_FAIL_FSYNC_HELD"] = "1";
+    }
+    env["ODM_HOLD_FSYNC_MARK"] = mark.string();
+    // The write of the language the user chooses as the window comes up
+    // goes through; the close's is failed or held.
+    env["ODM_HOLD_FSYNC_AFTER"] = Closing().string();
+    const std::string chosen = NextLanguage();
+    std::optional<testsupport::Start> program;
+    program.emplace(Root(), env, Root() / "program.err", "/usr/bin/setpriv",
+                    std::vector<std::string>{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                             ODM_CHOOSING_PROGRAM_PATH});
+    const auto knock = [&] { return testsupport::AsUser(kUser, kUser, KnockOnTheRunningProgram, {m_runtime}) == 0; };
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || knock(); }, kStartTime));
+    ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
+    ASSERT_TRUE(testsupport::WaitFor([&] { return ValueOf(ReadFile(Settings()), "keyManagerLanguage") == chosen; },
+                                     kStartTime))
+        << ReadFile(Settings());
+    // The line of the language chosen removed by hand: the close writes it
+    // back.
+    const std::string text = RemoveTheChoiceByHand(chosen);
+    WriteFile(Closing(), "");
 
-  program->Terminate();
-  EXPECT_EQ(program->ExitCode(kStartTime), 0) << ReadFile(Root() / "program.err");
-  EXPECT_TRUE(fs::exists(mark)) << "the put-back's flush was not held";
-  const std::string errors = ReadFile(Root() / "program.err");
-  EXPECT_NE(errors.find("could not save its settings file"), std::string::npos) << errors;
-  EXPECT_EQ(ReadFile(Settings()), text);
-  struct stat st {};
-  ASSERT_EQ(::stat(Settings().c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, 0u) << "not written in place";
+    program->Terminate();
+    if (c.bAnswers) {
+      // Once the close has said its word (or the process has ended without
+      // one), the flush fails.
+      EXPECT_TRUE(testsupport::WaitFor(
+          [&] { return ReadFile(Root() / "program.err").find("as it closed") != std::string::npos || !program->Running(); },
+          kStartTime));
+      WriteFile(answer, "");
+    }
+    EXPECT_EQ(program->ExitCode(kStartTime), 0) << ReadFile(Root() / "program.err");
+    EXPECT_TRUE(fs::exists(mark)) << "the flush was not held";
+    const std::string errors = ReadFile(Root() / "program.err");
+    EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+    if (c.bFailsFirst) {
+      EXPECT_EQ(ReadFile(Settings()), text);
+    } else {
+      EXPECT_EQ(errors.find("could not save"), std::string::npos) << errors;
+      const std::string now = ReadFile(Settings());
+      EXPECT_TRUE(now == text || (ValueOf(now, "keyManagerLanguage") == chosen && now.find(kNote) != std::string::npos))
+          << now;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(Settings().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u) << "not written in place";
+    program.reset();
+  }
 }
 
 // The library that takes leases and exchange away does: a start of this

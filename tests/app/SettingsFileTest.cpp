@@ -735,7 +735,7 @@ ODM_ACT(MakeLink) { return ::symlink(args.Path(0).c_str(), args.Path(1).c_str())
 // folder, taken as the data folder): 1 more than what it returned.
 ODM_ACT(FinishCutWritesIn) {
   platform::SetDataFolderOverride(args.Path(0));
-  return FinishCutSettingsWrites(platform::GetDataFolder()) + 1;
+  return FinishCutSettingsWrites(platform::GetDataFolder(), testsupport::kLongAgo) + 1;
 }
 
 // A write that changes none of the program's values, as the file holds
@@ -1282,7 +1282,7 @@ ODM_ACT(FinishCutWritesWithARenameAfterTheWalk) {
     platform::SetOwnWayHook({});
     testsupport::AsRoot([&] { std::filesystem::rename(args.Path(1), folder / "OrvalisDeviceManager.ovmgrconf"); });
   });
-  return FinishCutSettingsWrites(platform::GetDataFolder()) + 1;
+  return FinishCutSettingsWrites(platform::GetDataFolder(), testsupport::kLongAgo) + 1;
 }
 
 // Another local user of a folder that other users may add files to (sticky
@@ -1355,7 +1355,7 @@ TEST(SettingsFile, AnotherUserOfASharedFolderChoosesNothing) {
     std::string cut = before;
     cut.resize(std::max(before.size(), chosen.size()) + 1, '\0');
     cut.replace(0, 4, chosen.substr(0, 4));
-    const std::filesystem::path record = folder / ".OrvalisDeviceManager.ovmgrconf.tmp-Ab12Cd";
+    const std::filesystem::path record = folder / platform::TemporaryFileName("OrvalisDeviceManager.ovmgrconf");
     ASSERT_TRUE(as(kOther, MakeACutWriteWithARecord, {settings, cut, f.shared, shared, record, before, chosen}));
     EXPECT_EQ(StatOf(record).st_uid, kUser);
     EXPECT_EQ(testsupport::AsUser(kUser, kTeam, FinishCutWritesIn, {folder}), 1);
@@ -1405,7 +1405,7 @@ TEST(SettingsFile, TheStartFinishesACutWriteOnlyThroughTheUsersOwnLink) {
   ASSERT_EQ(::chown(dotfiles.c_str(), kUser, kTeam), 0);
   ASSERT_EQ(::chmod(dotfiles.c_str(), 0700), 0);
   const std::filesystem::path file = dotfiles / "OrvalisDeviceManager.ovmgrconf";
-  const std::filesystem::path record = dotfiles / ".OrvalisDeviceManager.ovmgrconf.tmp-Ab12Cd";
+  const std::filesystem::path record = dotfiles / platform::TemporaryFileName("OrvalisDeviceManager.ovmgrconf");
   const std::string before = "keyManagerLanguage=French\r\n# the user's note\r\n";
   const std::string after = "keyManagerLanguage=German\r\n# the user's note\r\n";
   std::string cut = before;
@@ -1440,25 +1440,26 @@ TEST(SettingsFile, AStartFollowsARelativeLinkFromItsOwnFolder) {
   std::string cut = before;
   cut.resize(std::max(before.size(), after.size()) + 1, '\0');
   cut.replace(0, 20, after.substr(0, 20));
+  const std::string recordName = platform::TemporaryFileName(name);
   for (const std::filesystem::path& folder : {data.Path() / "dotfiles", work / "dotfiles"}) {
     std::filesystem::create_directories(folder);
     WriteFile(folder / name, cut);
     struct stat st {};
     ASSERT_EQ(::stat((folder / name).c_str(), &st), 0);
-    const std::filesystem::path record = folder / ("." + name + ".tmp-Ab12Cd");
+    const std::filesystem::path record = folder / recordName;
     WriteFile(record, platform::FormatInPlaceRecord({st.st_dev, st.st_ino, before, after}));
     ASSERT_EQ(::chmod(record.c_str(), 0600), 0);
   }
   std::filesystem::create_symlink("dotfiles/" + name, data.Path() / name);
   const std::filesystem::path started = std::filesystem::current_path();
   std::filesystem::current_path(work);
-  const int nFinished = FinishCutSettingsWrites(platform::GetDataFolder());
+  const int nFinished = FinishCutSettingsWrites(platform::GetDataFolder(), testsupport::kLongAgo);
   std::filesystem::current_path(started);
   EXPECT_EQ(nFinished, 1);
   EXPECT_EQ(ReadFile(data.Path() / "dotfiles" / name), after);
-  EXPECT_FALSE(std::filesystem::exists(data.Path() / "dotfiles" / ("." + name + ".tmp-Ab12Cd")));
+  EXPECT_FALSE(std::filesystem::exists(data.Path() / "dotfiles" / recordName));
   EXPECT_EQ(ReadFile(work / "dotfiles" / name), cut) << "a file under the working folder was changed";
-  EXPECT_TRUE(std::filesystem::exists(work / "dotfiles" / ("." + name + ".tmp-Ab12Cd")));
+  EXPECT_TRUE(std::filesystem::exists(work / "dotfiles" / recordName));
 }
 
 // The UTF-8 text in UTF-16 (nUnit 2) or UTF-32 (4), little-endian or

@@ -107,12 +107,13 @@ std::string Edited(const std::string& text, Edit edit, int nSerial) {
   return edited;
 }
 
-// What the program's start does with the settings file: a write in place
-// cut short finished, the leftovers of killed writes removed.
+// What the program's start does with the settings file, long after the
+// kill: a write in place cut short finished, the leftovers of killed
+// writes removed.
 void StartAfterKill() {
   const platform::FolderHandle data = platform::GetDataFolder();
-  FinishCutSettingsWrites(data);
-  platform::RemoveLeftoverTemporaryFiles(data);
+  FinishCutSettingsWrites(data, testsupport::kLongAgo);
+  platform::RemoveLeftoverTemporaryFiles(data, testsupport::kLongAgo);
 }
 
 ODM_ACT(StartAsTheUser) {

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -92,6 +93,26 @@ bool Holds(const std::filesystem::path& file, const std::string& line) {
 
 // The writer does not know the file to hold the values last handed over.
 bool Failing(const SettingsWriter& writer) { return writer.Judge() != SettingsWriter::Verdict::kHolds; }
+
+// The close's write of German into file begun, the first flush of the file
+// held (to fail once let go, where bFails): true once that flush is held.
+bool CloseWithItsFlushHeld(SettingsWriter& writer, const std::filesystem::path& file, bool bFails) {
+  {
+    std::lock_guard lock(g_flush.mutex);
+    g_flush.name = file.filename().string();
+    g_flush.bFail = bFails;
+  }
+  writer.Write(file, Language(LANG_GERMAN), true);
+  std::unique_lock lock(g_flush.mutex);
+  return g_flush.changed.wait_for(lock, 10s, [] { return g_flush.bHeld; });
+}
+
+// The held flush answers.
+void LetGoTheFlush() {
+  std::lock_guard lock(g_flush.mutex);
+  g_flush.bLetGo = true;
+  g_flush.changed.notify_all();
+}
 
 // A writer of the data folder's settings file, and what it did: its writes
 // (the threads they ran on) and the outcomes it told.
@@ -240,6 +261,92 @@ TEST(SettingsWriter, AWriteReachesTheFileThroughTheFolderKeptWhileItHolds) {
     EXPECT_EQ(verdict == SettingsWriter::Verdict::kHolds, c.bSaved);
     EXPECT_EQ(Holds(c.change == Change::kLink ? real : file, "keyManagerLanguage=Czech"), c.bSaved);
     if (c.change == Change::kLink) EXPECT_TRUE(std::filesystem::is_symlink(file));
+  }
+}
+
+// The settings go to the file at its path: the folder the writer kept is
+// written into only while it still is the folder at that path. The data
+// folder removed, removed and made again, or renamed aside and another made
+// while the program runs, then a value chosen and the window closed: the
+// write reaches the file at the path (its folder made again where it is
+// missing, the user's alone, as the start makes it), the close says so, and
+// nothing goes into a folder no longer at the path; the writes after it go
+// through the folder found, with no walk. Where the folder now at the path
+// is not the user's to take (others may write it), nothing is written and
+// the close says the settings were not saved.
+TEST(SettingsWriter, TheSettingsGoToTheFileAtItsPathWhateverBecameOfTheFolderKept) {
+  namespace fs = std::filesystem;
+  enum class Change { kRemoved, kMadeAgain, kRenamedAside, kAsideAndOthers };
+  const struct {
+    const char* name;
+    Change change;
+    bool bSaved;
+  } cases[] = {
+      {"the data folder removed", Change::kRemoved, true},
+      {"the data folder removed and made again", Change::kMadeAgain, true},
+      {"the data folder renamed aside and another made", Change::kRenamedAside, true},
+      {"renamed aside, and a folder others may write made at its path", Change::kAsideAndOthers, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Writing w;
+    const fs::path file = w.File();
+    const fs::path img = file.parent_path();
+    const fs::path aside = img.parent_path() / "IMG aside";
+    WriteFile(file, "keyManagerLanguage=Polish\r\n# note\r\n");
+    w.Writer().KeepFolderOf(file);
+    w.Writer().Write(file, Language(LANG_GERMAN));
+    ASSERT_TRUE(w.Told(1));
+    ASSERT_TRUE(Holds(file, "keyManagerLanguage=German"));
+    // What that write left to do once it took the name (the file that lost
+    // it removed) is done before the folder moves.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return w.Writer().Idle(); }, 10000ms));
+    switch (c.change) {
+      case Change::kRemoved: fs::remove_all(img); break;
+      case Change::kMadeAgain:
+        fs::remove_all(img);
+        fs::create_directory(img);
+        break;
+      case Change::kRenamedAside:
+      case Change::kAsideAndOthers:
+        fs::rename(img, aside);
+        fs::create_directory(img);
+        break;
+    }
+    if (c.change == Change::kAsideAndOthers) ASSERT_EQ(::chmod(img.c_str(), 0777), 0);
+    // A value chosen, then the close (a bound far above the writes' time).
+    w.Writer().Write(file, Language(LANG_CZECH));
+    w.Writer().Write(file, Language(LANG_CZECH), true);
+    const SettingsWriter::Verdict said = w.Writer().FinishAndJudge(60s, 60s);
+    EXPECT_EQ(said, c.bSaved ? SettingsWriter::Verdict::kHolds : SettingsWriter::Verdict::kLacks);
+    EXPECT_EQ(Holds(file, "keyManagerLanguage=Czech"), c.bSaved) << ReadFile(file);
+    if (c.change == Change::kRemoved) {
+      struct stat st {};
+      ASSERT_EQ(::stat(img.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+    if (fs::exists(aside)) {
+      // As the last write before it went aside left it, nothing beside it.
+      EXPECT_TRUE(Holds(aside / file.filename(), "keyManagerLanguage=German")) << ReadFile(aside / file.filename());
+      std::string names;
+      for (const auto& entry : fs::directory_iterator(aside)) names += entry.path().filename().string() + " ";
+      EXPECT_EQ(std::distance(fs::directory_iterator(aside), fs::directory_iterator()), 1) << names;
+    }
+    if (c.bSaved) {
+      // Once found again, the folder is kept: a later write walks no way.
+      w.Writer().Write(file, Language(LANG_FRENCH));
+      ASSERT_TRUE(w.Writer().Finish(60s));
+      std::atomic<int> nSteps{0};
+      platform::SetOwnWayHook([&](const fs::path&) { ++nSteps; });
+      w.Writer().Write(file, Language(LANG_GERMAN));
+      const bool bWritten = w.Writer().Finish(60s);
+      platform::SetOwnWayHook({});
+      EXPECT_TRUE(bWritten);
+      EXPECT_EQ(nSteps, 0);
+      EXPECT_TRUE(Holds(file, "keyManagerLanguage=German"));
+    }
+    ::chmod(img.c_str(), 0700);
+    fs::remove_all(aside);
   }
 }
 
@@ -673,25 +780,12 @@ ODM_ACT(CloseWithTheFlushHeld) {
   const std::filesystem::path file = args.Path(0);
   const std::string& text = args.Text(1);
   const bool bFails = args.Flag(2);
-  {
-    std::lock_guard lock(g_flush.mutex);
-    g_flush.name = file.filename().string();
-    g_flush.bFail = bFails;
-  }
   SettingsWriter writer([](const SettingsWriter::Outcome&) {});
-  writer.Write(file, Language(LANG_GERMAN), true);
-  {
-    std::unique_lock lock(g_flush.mutex);
-    if (!g_flush.changed.wait_for(lock, 10s, [] { return g_flush.bHeld; })) return 10;
-  }
+  if (!CloseWithItsFlushHeld(writer, file, bFails)) return 10;
   // The close: its wait ends with the flush still held.
   writer.Finish(kSettingsStopWait);
   const bool bSaidNotSaved = Failing(writer);
-  {
-    std::lock_guard lock(g_flush.mutex);
-    g_flush.bLetGo = true;
-    g_flush.changed.notify_all();
-  }
+  LetGoTheFlush();
   if (!testsupport::WaitFor([&] { return writer.Idle(); }, 10000ms)) return 11;
   const bool bHolds = Holds(file, "keyManagerLanguage=German");
   if (!bSaidNotSaved) return 1;                    // said saved, the flush not answered
@@ -768,30 +862,97 @@ TEST(SettingsWriter, AFileIsReadBackWithinABoundThatGrowsWithIt) {
   }
 }
 
+// The close (FinishAndJudge) of a write in place of German into file (args:
+// the file, whether its flush fails, whether it answers within the close's
+// bound, whether it answers at all), its flush held past the close's wait:
+// let go once the close waits for the name being taken (within its bound),
+// or once the close has said its word (past it), or never. The close's
+// verdict times 10, plus the writer's verdict once the write has ended (9
+// for a flush that never answers); 100 and more when the flush was not held
+// or the write did not end.
+ODM_ACT(CloseInPlaceWithTheFlushHeld) {
+  const std::filesystem::path file = args.Path(0);
+  const bool bFails = args.Flag(1);
+  const bool bWithinBound = args.Flag(2);
+  const bool bNever = args.Flag(3);
+  SettingsWriter writer([](const SettingsWriter::Outcome&) {});
+  if (!CloseWithItsFlushHeld(writer, file, bFails)) return 100;
+  std::thread within;
+  if (bWithinBound) {
+    within = std::thread([&] {
+      testsupport::WaitFor([&] { return writer.GateForTests().Closed(); }, 60s);
+      LetGoTheFlush();
+    });
+  }
+  // Within the bound: one far above what the flush's answer takes; past
+  // it: one the held flush outlasts.
+  const SettingsWriter::Verdict said =
+      writer.FinishAndJudge(kSettingsStopWait, bWithinBound ? std::chrono::milliseconds(60s) : 2 * kSettingsStopWait);
+  if (within.joinable()) within.join();
+  // The writer's thread stays in the flush: the process ends without it.
+  if (bNever) return int(said) * 10 + 9;
+  LetGoTheFlush();
+  if (!testsupport::WaitFor([&] { return writer.Idle(); }, 10000ms)) return 101;
+  return int(said) * 10 + int(writer.Judge());
+}
+
 // The close's write in place of root's file the user may write (an access
-// list names the user): the file has the values once its flush has answered,
-// not before. A flush held past the close's wait leaves them not known to
-// be saved, and the close says so, whether the flush then fails (what the
-// file held is put back) or ends (the file has them after all).
-TEST(SettingsWriter, AWriteInPlaceIsNotSavedBeforeItsFlushHasAnswered) {
+// list names the user): the file has the values once its flush has
+// answered, not before. The close's word is the write's own: said saved
+// only once the flush has ended and the file reads back so, not saved
+// where the flush fails (what the file held put back) within the close's
+// bound, and not known where the flush has not answered by then, whatever
+// it answers after (the file then holds the values, or what it held is put
+// back); never said saved of a file that holds its old values. The same
+// for a wait for the writes (Finish) that ends with the flush held.
+TEST(SettingsWriter, AWriteInPlaceIsSavedOnlyOnceItsFlushHasEnded) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file another owner";
-  for (const bool bFails : {true, false}) {
-    SCOPED_TRACE(bFails ? "the flush fails" : "the flush ends");
-    testsupport::TempDataFolder data;
-    const std::filesystem::path file = SettingsFilePath();
-    const std::string text = "keyManagerLanguage=Polish\r\n# note\r\n";
+  using V = SettingsWriter::Verdict;
+  const struct {
+    const char* name;
+    bool bFails;
+    bool bWithinBound;
+    V said;   // the close's verdict
+    std::optional<V> after;  // once the write has ended (nullopt: it never does)
+  } closes[] = {
+      {"the flush fails within the close's bound", true, true, V::kLacks, V::kLacks},
+      {"the flush ends within the close's bound", false, true, V::kHolds, V::kHolds},
+      {"the flush held past the close's bound, then failing", true, false, V::kNotRead, V::kLacks},
+      {"the flush held past the close's bound, then ending", false, false, V::kNotRead, V::kHolds},
+      {"the flush never answers", false, false, V::kNotRead, std::nullopt},
+  };
+  const std::string text = "keyManagerLanguage=Polish\r\n# note\r\n";
+  const auto inPlace = [&](testsupport::TempDataFolder& data, std::filesystem::path& file) {
+    file = SettingsFilePath();
     WriteFile(file, text);
     if (const int nError = testsupport::GiveToRootWritableBy(file, 65534); nError == ENOTSUP) {
-      GTEST_SKIP() << "the file system of " << file << " keeps no access lists";
+      return false;
     } else {
-      ASSERT_EQ(nError, 0);
+      EXPECT_EQ(nError, 0);
     }
-    ASSERT_TRUE(data.GiveToUser(65534, 65534));
-    const int nCode = testsupport::AsUser(65534, 65534, CloseWithTheFlushHeld, {file, text, bFails});
-    EXPECT_EQ(nCode, 0);
+    EXPECT_TRUE(data.GiveToUser(65534, 65534));
+    return true;
+  };
+  for (const auto& c : closes) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDataFolder data;
+    std::filesystem::path file;
+    if (!inPlace(data, file)) GTEST_SKIP() << "the file system of " << file << " keeps no access lists";
+    const int nCode =
+        testsupport::AsUser(65534, 65534, CloseInPlaceWithTheFlushHeld, {file, c.bFails, c.bWithinBound, !c.after});
+    EXPECT_EQ(nCode, int(c.said) * 10 + (c.after ? int(*c.after) : 9));
+    if (c.after) EXPECT_EQ(Holds(file, "keyManagerLanguage=German"), c.after == V::kHolds) << ReadFile(file);
+    if (c.after == V::kLacks) EXPECT_EQ(ReadFile(file), text);
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u) << "not written in place";
+  }
+  for (const bool bFails : {true, false}) {
+    SCOPED_TRACE(bFails ? "a wait for the writes, the flush failing after it" : "a wait, the flush ending after it");
+    testsupport::TempDataFolder data;
+    std::filesystem::path file;
+    if (!inPlace(data, file)) GTEST_SKIP() << "the file system of " << file << " keeps no access lists";
+    EXPECT_EQ(testsupport::AsUser(65534, 65534, CloseWithTheFlushHeld, {file, text, bFails}), 0);
   }
 }
 
@@ -826,10 +987,12 @@ class FileWriting {
     return m_outcomes;
   }
   // The window's close: its values handed over again, its wait, and the
-  // judgement its line on the standard error says.
-  SettingsWriter::Verdict Close(const ManagerSettings& own) {
+  // judgement its line on the standard error says (within the close's own
+  // wait and bound, or the ones given).
+  SettingsWriter::Verdict Close(const ManagerSettings& own, std::chrono::milliseconds wait = kSettingsCloseWait,
+                                std::chrono::milliseconds bound = kSettingsCloseBound) {
     m_writer.Write(m_file, own, true);
-    return m_writer.FinishAndJudge();
+    return m_writer.FinishAndJudge(wait, bound);
   }
 
  private:
@@ -1079,13 +1242,19 @@ TEST(SettingsWriter, AFileDatedAheadIsStillOnceItHasNotChanged) {
 // Another program has the file open for writing when the window closes
 // (`cat >> file` waiting for the user's typing, an editor's save in its
 // middle that keeps it open), a language chosen half a second before, and
-// lets it go 0.3, 1.0 or 1.8 s into the close: the close looks at the file
-// again and again within its whole bound, so that the value is in the file
-// with what the other program saved, on a file system with leases (which
-// show the holder) and on one without (where the program cannot see it,
-// and waits only for a save that shows in the file). What the close says is
-// what the file holds in every case.
+// lets it go early in the close, or late (three quarters into its wait,
+// past the writer's own clock for trying again): the close looks at the
+// file again and again within its whole bound, so that the value is in the
+// file with what the other program saved, on a file system with leases
+// (which show the holder) and on one without (where the program cannot see
+// it, and waits only for a save that shows in the file). What the close
+// says is what the file holds in every case. The close's wait is made
+// longer here than the window's (the mechanism is the same), so that a
+// late let-go still leaves the writer more than a second before its stop
+// on a loaded machine.
 TEST(SettingsWriter, TheCloseWaitsForTheFileToBeLetGoWithinItsWholeBound) {
+  constexpr auto kWait = 6000ms;
+  constexpr auto kBound = kWait + (kSettingsCloseBound - kSettingsCloseWait);
   const std::string text = "keyManagerLanguage=Polish\r\n# note\r\n";
   const std::string saved = text + "# the save's line\r\n";
   const std::size_t nInLine = text.size() + 10;
@@ -1093,7 +1262,7 @@ TEST(SettingsWriter, TheCloseWaitsForTheFileToBeLetGoWithinItsWholeBound) {
     const char* name;
     bool bSave;  // a save in its middle (else an appender that writes nothing)
   } holders[] = {{"an appender", false}, {"a save in its middle", true}};
-  const std::chrono::milliseconds letGos[] = {300ms, 1000ms, 1800ms};
+  const std::chrono::milliseconds letGos[] = {300ms, 1000ms, 4500ms};
   testsupport::TempDataFolder data;
   struct Case {
     std::string name;
@@ -1122,6 +1291,10 @@ TEST(SettingsWriter, TheCloseWaitsForTheFileToBeLetGoWithinItsWholeBound) {
           FileWriting w(data, n);
           platform::ReplaceOptions options;
           options.bLeases = bLeases;
+          // A save cut in a line that has held still for its quiet time is
+          // taken as it is: that time is made longer than the close here, as
+          // it is than the window's.
+          options.halfSavedQuiet = 60s;
           w.Writer().SetReplaceOptionsForTests(options);
           WriteFile(w.File(), text);
           w.Writer().SetKnownText(text);
@@ -1141,7 +1314,7 @@ TEST(SettingsWriter, TheCloseWaitsForTheFileToBeLetGoWithinItsWholeBound) {
             c.letGoAfter = Clock::now() - closing;
             ::close(fd);
           });
-          c.verdict = w.Close(own);
+          c.verdict = w.Close(own, kWait, kBound);
           holding.join();
           c.text = ReadFile(w.File());
           ManagerSettings read;
@@ -1157,8 +1330,8 @@ TEST(SettingsWriter, TheCloseWaitsForTheFileToBeLetGoWithinItsWholeBound) {
     EXPECT_EQ(c.verdict == SettingsWriter::Verdict::kHolds, c.bHolds) << c.text;
     EXPECT_NE(c.text.find(c.expected + "\r\n"), std::string::npos) << "the holder's lines are lost:\n" << c.text;
     // (A machine so busy that the holder let go only as the close's write
-    // was being stopped: not the close's to wait for.)
-    if (c.letGoAfter < kSettingsCloseWait - kSettingsStopWait - 100ms) {
+    // was about to be stopped: not the close's to wait for.)
+    if (c.letGoAfter < kWait - kSettingsStopWait - 1000ms) {
       EXPECT_TRUE(c.bHolds) << "let go within the close's bound, the value is lost:\n" << c.text;
     }
   }

@@ -143,8 +143,9 @@ TEST_F(SingleInstance, NoTemporaryFolderTwoWorkingFolders) {
 
 // The program's folder in the shared temporary folder was made first by
 // another user: the lock goes to the user's cache folder, the guard holds,
-// the leftovers of a killed program are removed, and the other user's
-// folder is left alone.
+// a temporary file of the program's made just now is left (it may be a
+// write under way, on another computer that shares the data folder), and
+// the other user's folder is left alone.
 TEST_F(SingleInstance, FolderTakenInTheTemporaryFolder) {
   const fs::path tmp = Root() / "tmp";
   fs::create_directories(tmp);
@@ -155,12 +156,13 @@ TEST_F(SingleInstance, FolderTakenInTheTemporaryFolder) {
   if (::chown(taken.c_str(), 65534, 65534) != 0) {
     GTEST_SKIP() << "cannot give a folder to another user here (needs root): " << std::strerror(errno);
   }
-  const fs::path leftover = m_img / ".OrvalisDeviceManager.ovmgrconf.tmp-a1B2c3";
+  const fs::path leftover = m_img / testsupport::TemporaryNameOf("OrvalisDeviceManager.ovmgrconf");
   testsupport::WriteFile(leftover, "keyManagerLanguage=Ger");
+  ::chmod(leftover.c_str(), 0600);
 
   Start first(Root(), Environment(tmp), Root() / "first.err", ODM_PROGRAM_PATH);
-  EXPECT_TRUE(WaitFor([&] { return !fs::exists(leftover); }, kStartTime)) << "the leftover is removed";
   ExpectOneRunning(first, CacheLockFolder(), Root(), Environment(tmp));
+  EXPECT_TRUE(fs::exists(leftover)) << "a write that may be under way is removed";
   EXPECT_TRUE(fs::is_empty(taken));
   EXPECT_TRUE(fs::exists(m_img / "OrvalisDeviceManager.ovmgrconf"));
 }
@@ -193,8 +195,8 @@ TEST_F(SingleInstance, StartsGivenDifferentRuntimeFolders) {
     Start first(Root(), Environment(tmp, c.firstRuntime), Root() / "first.err", ODM_PROGRAM_PATH);
     WaitUntilAnswering(first, c.firstFolder);
     // What the first one writes meanwhile, a download among them.
-    const fs::path settings = m_img / ".OrvalisDeviceManager.ovmgrconf.tmp-a1B2c3";
-    const fs::path download = m_img / "Updates" / ".OrvalisDeviceManager-setup.run.tmp-x9Y8z7";
+    const fs::path settings = m_img / testsupport::TemporaryNameOf("OrvalisDeviceManager.ovmgrconf");
+    const fs::path download = m_img / "Updates" / testsupport::TemporaryNameOf("OrvalisDeviceManager-setup.run");
     testsupport::WriteFile(settings, "keyManagerLanguage=Ger");
     fs::create_directories(download.parent_path());
     testsupport::WriteFile(download, "half a download");

@@ -16,7 +16,9 @@
 #include <functional>
 
 #include "app/AppMain.h"
+#include "app/SettingsFile.h"
 #include "app/UpdaterDlg.h"
+#include "platform/DataFolder.h"
 #include "platform/EditedFile.h"
 #include "support/TempDataFolder.h"
 #include "text/Language.h"
@@ -98,9 +100,10 @@ TEST(Start, NothingIsFlushedBeforeTheWindowIsPainted) {
 
 // A write in place of the settings file that a kill cut short (the file
 // made one byte longer and written in part, its record beside it) is
-// finished by the start before the start clears what killed writes left
-// (the record among them), and before the window reads the file: the
-// window has the values the write was writing.
+// finished by the start before the window reads the file: the window has
+// the values the write was writing. The record, made just now (it may be a
+// write still under way, on another computer that shares the folder), is
+// left for a start long after, which removes it.
 TEST(Start, ACutWriteInPlaceIsFinishedBeforeTheLeftoversGo) {
   testsupport::TempDataFolder data;
   const std::filesystem::path runtime = data.Path() / "run";
@@ -114,7 +117,7 @@ TEST(Start, ACutWriteInPlaceIsFinishedBeforeTheLeftoversGo) {
   testsupport::WriteFile(file, after.substr(0, 21) + before.substr(21) + std::string(1, '\0'));
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
-  const std::filesystem::path record = data.File(".OrvalisDeviceManager.ovmgrconf.tmp-Xy12Ab");
+  const std::filesystem::path record = data.File(platform::TemporaryFileName("OrvalisDeviceManager.ovmgrconf"));
   testsupport::WriteFile(record, platform::FormatInPlaceRecord({st.st_dev, st.st_ino, before, after}));
   ::chmod(record.c_str(), 0600);
 
@@ -127,6 +130,8 @@ TEST(Start, ACutWriteInPlaceIsFinishedBeforeTheLeftoversGo) {
   EXPECT_EQ(nStatus, 0);
   EXPECT_EQ(nLanguage, LANG_GERMAN);
   EXPECT_EQ(testsupport::ReadFile(file), after);
+  EXPECT_TRUE(std::filesystem::exists(record));
+  EXPECT_EQ(FinishCutSettingsWrites(platform::GetDataFolder(), testsupport::kLongAgo), 0);
   EXPECT_FALSE(std::filesystem::exists(record));
   ::unsetenv("XDG_RUNTIME_DIR");
 }

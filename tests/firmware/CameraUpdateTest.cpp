@@ -18,6 +18,7 @@
 #include "firmware/ControlReportTransfer.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/HidPartTransfer.h"
+#include "platform/AtomicFile.h"
 #include "support/PackageBuilder.h"
 #include "support/WorkerTest.h"
 #include "support/sim/SimAuxChip.h"
@@ -667,8 +668,10 @@ INSTANTIATE_TEST_SUITE_P(Passes, CardSearch, ::testing::ValuesIn(kSearchCases),
 TEST_F(CameraFamily, LeftoversOfAnEarlierWriteGoAndFilesThatLookAlikeStay) {
   const fs::path root = m_card->Root();
   const std::string transfer = FindCardFileSet(m_nModel)->szTransfer;
-  const std::vector<std::string> leftovers = {"." + transfer + ".tmp-a1B2c3", "." + transfer + ".tmp-ZZZZZZ"};
+  const std::vector<std::string> leftovers = {platform::TemporaryFileName(transfer),
+                                              platform::TemporaryFileName(transfer)};
   std::map<std::string, std::string> stays = {
+      {"." + transfer + ".tmp-a1B2c3", "a name of that form the program did not make"},
       {"." + transfer + ".tmp-a1B2c", "five letters"},
       {"." + transfer + ".tmp-a1B2c3d", "seven"},
       {"." + transfer + ".tmp-a1B2_3", "not only letters and digits"},

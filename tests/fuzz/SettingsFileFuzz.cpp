@@ -236,11 +236,13 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
                 "an optional key changes when the program writes its values");
   fuzz::Require(KeptLines(updated) == KeptLines(read), "a line is lost when the program writes its values");
 
-  // What a killed write left beside the file, at the next start. The text
-  // itself (no record of a write in place of this file, or one that does
-  // not fit it): the file stays byte for byte, and the leftover goes.
+  // What a killed write left beside the file, at a start long after it. The
+  // text itself (no record of a write in place of this file, or one that
+  // does not fit it): the file stays byte for byte, and the leftover goes.
   const std::string before = ReadAll(file.Path());
-  const std::filesystem::path leftover = file.Folder() / ".OrvalisDeviceManager.ovmgrconf.tmp-f0u1z2";
+  static const std::string leftoverName = platform::TemporaryFileName("OrvalisDeviceManager.ovmgrconf");
+  const std::filesystem::path leftover = file.Folder() / leftoverName;
+  constexpr std::chrono::milliseconds kLongAgo = platform::kLeftoverAge + std::chrono::minutes(1);
   const auto leave = [&](const std::string& bytes) {
     {
       std::ofstream out(leftover, std::ios::binary | std::ios::trunc);
@@ -253,7 +255,7 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
   if (const std::optional<platform::InPlaceRecord> record = platform::ParseInPlaceRecord(text)) {
     fuzz::Require(platform::FormatInPlaceRecord(*record) == text, "a record is read otherwise than it is written");
   }
-  fuzz::Require(FinishCutSettingsWrites(platform::OpenChosenFolder(file.Folder())) == 0,
+  fuzz::Require(FinishCutSettingsWrites(platform::OpenChosenFolder(file.Folder()), kLongAgo) == 0,
                 "a leftover that is no record of the file is taken");
   fuzz::Require(ReadAll(file.Path()) == before, "a leftover that is no record of the file changes it");
   fuzz::Require(!std::filesystem::exists(leftover), "the leftover is not removed");
@@ -281,7 +283,7 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
       out.write(now.data(), static_cast<std::streamsize>(now.size()));
     }
     leave(platform::FormatInPlaceRecord(record));
-    const int nFinished = FinishCutSettingsWrites(platform::OpenChosenFolder(file.Folder()));
+    const int nFinished = FinishCutSettingsWrites(platform::OpenChosenFolder(file.Folder()), kLongAgo);
     const std::string after = ReadAll(file.Path());
     fuzz::Require(!std::filesystem::exists(leftover), "the record is not removed");
     if (now != before && now != text && IsCutWrite(now, before, text)) {

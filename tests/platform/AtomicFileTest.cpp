@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -70,6 +71,9 @@ TEST(AtomicFile, AFileWrittenElsewhereIsTheUsersAlone) {
   }
 }
 
+// Every temporary file is new, and its name is told from any other of its
+// form: a name of that form the program did not make (its last two letters
+// are not those the program makes of the rest) is not one.
 TEST(AtomicFile, TemporaryFilesHaveNamesOfTheirOwn) {
   TempDataFolder data;
   std::set<std::string> names;
@@ -80,23 +84,31 @@ TEST(AtomicFile, TemporaryFilesHaveNamesOfTheirOwn) {
     ::close(fd);
     EXPECT_EQ(path.parent_path(), data.Path());
     EXPECT_TRUE(platform::IsTemporaryFileName(path.filename().string())) << path;
+    EXPECT_TRUE(platform::IsTemporaryFileOf(path.filename().string(), "OrvalisDeviceManager.ovmgrconf")) << path;
+    EXPECT_FALSE(platform::IsTemporaryFileOf(path.filename().string(), "OrvalisDeviceManager")) << path;
     names.insert(path.filename());
   }
   EXPECT_EQ(names.size(), 50u) << "every temporary file is new";
 
+  std::string altered = platform::TemporaryFileName("Quessa.ovmgrarch");
+  altered.back() = altered.back() == 'a' ? 'b' : 'a';
   struct Case {
-    const char* name;
+    std::string name;
     bool bTemporary;
   } cases[] = {
-      {".OrvalisDeviceManager.ovmgrconf.tmp-a1B2c3", true},
-      {".x.tmp-000000", true},
+      {platform::TemporaryFileName("OrvalisDeviceManager.ovmgrconf"), true},
+      {platform::TemporaryFileName("x"), true},
+      {altered, false},
+      {".notes.txt.tmp-backup", false},  // the user's, of the same form
+      {".OrvalisDeviceManager.ini.tmp-Backup", false},
+      {".directory", false},
       {"OrvalisDeviceManager.ovmgrconf", false},
       {"Quessa.ovmgrarch", false},
-      {".Quessa.ovmgrarch.tmp-abc", false},       // suffix too short
-      {".Quessa.ovmgrarch.tmp-abcdefg", false},   // too long
+      {".Quessa.ovmgrarch.tmp-abc", false},      // suffix too short
+      {".Quessa.ovmgrarch.tmp-abcdefg", false},  // too long
       {".Quessa.ovmgrarch.tmp-abc/de", false},
       {".Quessa.ovmgrarch.tmp-abc.de", false},
-      {"Quessa.ovmgrarch.tmp-abcdef", false},     // not hidden: a file of the user's
+      {platform::TemporaryFileName("Quessa.ovmgrarch").substr(1), false},  // not hidden: a file of the user's
       {"..tmp-abcdef", false},
       {".tmp-abcdef", false},
       {"", false},
@@ -104,29 +116,82 @@ TEST(AtomicFile, TemporaryFilesHaveNamesOfTheirOwn) {
   for (const Case& c : cases) EXPECT_EQ(platform::IsTemporaryFileName(c.name), c.bTemporary) << c.name;
 }
 
-TEST(AtomicFile, LeftoversOfTheWritersAreRemovedAndNothingElse) {
-  TempDataFolder data;
-  const auto updates = platform::EnsureAppUpdateFolder().path();
-  ASSERT_EQ(updates, data.Path() / "Updates");
-  for (const char* name : {".OrvalisDeviceManager.ovmgrconf.tmp-q7Rt2x", ".Quessa.ovmgrarch.tmp-000aaa"}) {
-    WriteFile(data.File(name), "half");
-  }
-  WriteFile(updates / ".OrvalisDeviceManager-1.5.tar.gz.tmp-Zz9Zz9", "half");
-  const std::set<std::string> kept = {"OrvalisDeviceManager.ovmgrconf", "Quessa.ovmgrarch", "Quessa.img",
-                                      "notes.tmp-abcdef", "Updates"};
-  for (const std::string& name : kept) {
-    if (name != "Updates") WriteFile(data.File(name), "kept");
-  }
-  // A folder and a link with a temporary file's name are not the writers'.
-  std::filesystem::create_directories(data.File(".folder.tmp-abcdef"));
-  std::filesystem::create_symlink(data.File("Quessa.img"), data.File(".link.tmp-abcdef"));
+// The start's clean-up removes what the program's writers left when they
+// were killed, and nothing else: a file is removed only where its name is
+// of the program's own making and it is as the program makes its files (a
+// plain file of the user's with no other name, readable and writable by
+// the user alone, or with the mode of the file it was written for, which a
+// write gives it before it takes the name), and it has not changed for
+// longer than any write takes (a younger one may be a write still under
+// way: another computer's, on a data folder the two share). In the data
+// folder and its update folder.
+TEST(AtomicFile, TheStartRemovesOnlyWhatTheWritersLeft) {
+  using testsupport::TemporaryNameOf;
+  const struct {
+    const char* name;
+    std::string file;  // in the data folder ("Updates/...": in its update folder)
+    mode_t mode;
+    bool bSecondName;  // with another name elsewhere (a photo's second name, say)
+    bool bOld;         // unchanged for longer than any write takes
+    bool bRemoved;
+    bool bAnotherUsers = false;  // another user's file (where the test may make one)
+  } cases[] = {
+      {"a killed settings write's", TemporaryNameOf("OrvalisDeviceManager.ovmgrconf"), 0600, false, true, true},
+      {"a killed write's, given the mode of the file it replaces", TemporaryNameOf("OrvalisDeviceManager.ovmgrconf"),
+       0644, false, true, true},
+      {"a name of the program's, with another mode than the file's", TemporaryNameOf("OrvalisDeviceManager.ovmgrconf"),
+       0640, false, true, false},
+      {"a killed archive write's", TemporaryNameOf("Quessa.ovmgrarch"), 0600, false, true, true},
+      {"a killed download's", "Updates/" + TemporaryNameOf("OrvalisDeviceManager-1.5.tar.gz"), 0600, false, true,
+       true},
+      {"a write under way", TemporaryNameOf("OrvalisDeviceManager.ovmgrconf"), 0600, false, false, false},
+      {"a download under way", "Updates/" + TemporaryNameOf("OrvalisDeviceManager-1.5.tar.gz"), 0600, false, false,
+       false},
+      {"the user's of the same form", ".notes.txt.tmp-backup", 0600, false, true, false},
+      {"the user's copy of the settings file", ".OrvalisDeviceManager.ini.tmp-Backup", 0600, false, true, false},
+      {"the user's .directory", ".directory", 0600, false, true, false},
+      {"the user's .notes", ".notes", 0600, false, true, false},
+      {"a name of the program's, readable by others", TemporaryNameOf("Quessa.img"), 0644, false, true, false},
+      {"a name of the program's, readable by the group", TemporaryNameOf("Quessa.img"), 0640, false, true, false},
+      {"a name of the program's, the user's only to read", TemporaryNameOf("Quessa.img"), 0400, false, true, false},
+      {"a name of the program's given to a photo as its second", TemporaryNameOf("photo.jpg"), 0600, true, true,
+       false},
+      {"another user's, named as the program's", TemporaryNameOf("OrvalisDeviceManager.ovmgrconf"), 0600, false, true,
+       false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDataFolder data;
+    const auto updates = platform::EnsureAppUpdateFolder().path();
+    ASSERT_EQ(updates, data.Path() / "Updates");
+    WriteFile(data.File("OrvalisDeviceManager.ovmgrconf"), "kept");
+    ASSERT_EQ(::chmod(data.File("OrvalisDeviceManager.ovmgrconf").c_str(), 0644), 0);
+    const std::filesystem::path file = data.File(c.file);
+    WriteFile(file, "left");
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    const std::filesystem::path second = data.Path().parent_path() / "photo.jpg";
+    if (c.bSecondName) ASSERT_EQ(::link(file.c_str(), second.c_str()), 0);
+    if (c.bAnotherUsers) {
+      if (::geteuid() != 0) continue;  // only root gives a file away
+      ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    }
 
-  EXPECT_EQ(platform::RemoveLeftoverTemporaryFiles(), 3);
-  std::set<std::string> expected = kept;
-  expected.insert(".folder.tmp-abcdef");
-  expected.insert(".link.tmp-abcdef");
-  EXPECT_EQ(FilesIn(data.Path()), expected);
-  EXPECT_TRUE(FilesIn(updates).empty());
+    EXPECT_EQ(platform::RemoveLeftoverTemporaryFiles({}, c.bOld ? testsupport::kLongAgo : std::chrono::milliseconds(0)),
+              c.bRemoved ? 1 : 0);
+    EXPECT_EQ(std::filesystem::exists(file), !c.bRemoved);
+    EXPECT_EQ(ReadFile(data.File("OrvalisDeviceManager.ovmgrconf")), "kept");
+    if (c.bSecondName) EXPECT_EQ(ReadFile(second), "left");
+  }
+
+  // A folder and a link with the names of the program's temporary files are
+  // not the writers'; nor is what the link leads to.
+  TempDataFolder data;
+  WriteFile(data.File("Quessa.img"), "kept");
+  ASSERT_EQ(::chmod(data.File("Quessa.img").c_str(), 0600), 0);
+  std::filesystem::create_directories(data.File(TemporaryNameOf("folder")));
+  std::filesystem::create_symlink(data.File("Quessa.img"), data.File(TemporaryNameOf("link")));
+  EXPECT_EQ(platform::RemoveLeftoverTemporaryFiles({}, testsupport::kLongAgo), 0);
+  EXPECT_EQ(FilesIn(data.Path()), (std::set<std::string>{"Quessa.img", TemporaryNameOf("folder"), TemporaryNameOf("link")}));
   EXPECT_EQ(ReadFile(data.File("Quessa.img")), "kept");
 }
 

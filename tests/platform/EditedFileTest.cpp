@@ -530,6 +530,37 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
   }
 }
 
+// A save in place caught in its middle (the file emptied) whose next part,
+// still cut in a line, comes two seconds into the wait, and its rest only
+// after the replacement: less than a half-saved file's quiet time (five
+// seconds) is left before the replacement's deadline when that part comes,
+// so that the file cannot hold still for it; it is watched up to the
+// deadline and left as the save left it, never taken as settled before its
+// quiet time and replaced over the cut text.
+TEST(EditedFile, AHalfSavedFileIsNotTakenBeforeItHasHeldStillForItsQuietTime) {
+  const std::string known = "# first\nprogram=1\n";
+  const std::string saved = known + "# a note the user added, longer than the file was\n";
+  const std::size_t nInLine = known.size() + 12;
+  testsupport::TempDataFolder data;
+  const fs::path file = data.File("edited.conf");
+  WriteFile(file, "");
+  platform::ReplaceOptions options;
+  options.known = known;
+  std::thread editor;
+  options.onStep = [&](ReplaceStep step) {
+    if (step != ReplaceStep::kWaiting || editor.joinable()) return;
+    editor = std::thread([&] {
+      std::this_thread::sleep_for(2s);
+      WriteFile(file, saved.substr(0, nInLine));
+    });
+  };
+  const ReplaceResult result = platform::ReplaceEditedFile(file, Make, options);
+  if (editor.joinable()) editor.join();
+  EXPECT_EQ(result, ReplaceResult::kBusy);
+  EXPECT_EQ(ReadFile(file), saved.substr(0, nInLine));
+  EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"edited.conf"});
+}
+
 // An editor that saves by making a new file at the name (the old one kept
 // under another name, as some editors keep a backup) and writing it there,
 // caught in the middle of its save by a replacement that has read the old
@@ -1020,7 +1051,7 @@ TEST(EditedFile, TheStartFinishesOnlyAWriteInPlaceItShowsCutShort) {
     const ino_t inode = c.left == Left::kRecordOfAnotherFile ? st.st_ino + 1 : st.st_ino;
     const std::string recorded = platform::FormatInPlaceRecord(
         {st.st_dev, inode, c.recordBefore.empty() ? before : c.recordBefore, c.text});
-    const fs::path leftover = data.File(".edited.conf.tmp-a1B2c3");
+    const fs::path leftover = data.File(platform::TemporaryFileName("edited.conf"));
     // Beside the data folder: the record's other name, or where the link
     // points.
     const fs::path elsewhere = data.Path().parent_path() / "record";
@@ -1043,12 +1074,15 @@ TEST(EditedFile, TheStartFinishesOnlyAWriteInPlaceItShowsCutShort) {
     }
     // Not the file's: left alone.
     WriteFile(data.File(".other.conf.tmp-q1W2e3"), "# another file's\n");
-    const int nFinished = platform::FinishCutWrites(file, 1 << 20);
+    const int nFinished = platform::FinishCutWrites(file, 1 << 20, testsupport::kLongAgo);
     EXPECT_EQ(ReadFile(file), c.after);
     EXPECT_EQ(nFinished, c.after != c.file ? 1 : 0);
-    // A link is not a file of the program's: left.
+    // A link, a file with another name, one others may write: not as the
+    // program makes its files, left.
     std::set<std::string> left{"edited.conf", ".other.conf.tmp-q1W2e3"};
-    if (c.left == Left::kLinkToARecord) left.insert(leftover.filename());
+    if (c.left == Left::kLinkToARecord || c.left == Left::kHardLinked || c.left == Left::kOthersMayWrite) {
+      left.insert(leftover.filename());
+    }
     EXPECT_EQ(FilesIn(data.Path()), left);
     if (c.left == Left::kHardLinked || c.left == Left::kLinkToARecord) {
       EXPECT_EQ(ReadFile(elsewhere), recorded);
@@ -1058,8 +1092,10 @@ TEST(EditedFile, TheStartFinishesOnlyAWriteInPlaceItShowsCutShort) {
   // Without the file, a leftover goes and no file is made.
   {
     testsupport::TempDataFolder data;
-    WriteFile(data.File(".edited.conf.tmp-a1B2c3"), shorter);
-    EXPECT_EQ(platform::FinishCutWrites(data.File("edited.conf"), 1 << 20), 0);
+    const fs::path leftover = data.File(platform::TemporaryFileName("edited.conf"));
+    WriteFile(leftover, shorter);
+    ASSERT_EQ(::chmod(leftover.c_str(), 0600), 0);
+    EXPECT_EQ(platform::FinishCutWrites(data.File("edited.conf"), 1 << 20, testsupport::kLongAgo), 0);
     EXPECT_TRUE(FilesIn(data.Path()).empty());
   }
 
@@ -1071,11 +1107,11 @@ TEST(EditedFile, TheStartFinishesOnlyAWriteInPlaceItShowsCutShort) {
     WriteFile(file, uncut);
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    const fs::path planted = data.File(".edited.conf.tmp-a1B2c3");
+    const fs::path planted = data.File(platform::TemporaryFileName("edited.conf"));
     WriteFile(planted, platform::FormatInPlaceRecord({st.st_dev, st.st_ino, before, shorter}));
     ASSERT_EQ(::chmod(planted.c_str(), 0600), 0);
     ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
-    EXPECT_EQ(platform::FinishCutWrites(file, 1 << 20), 0);
+    EXPECT_EQ(platform::FinishCutWrites(file, 1 << 20, testsupport::kLongAgo), 0);
     EXPECT_EQ(ReadFile(file), uncut);
     EXPECT_TRUE(fs::exists(planted));
     // Nor, by a start as root, is one of the file's owner, when the file is
@@ -1178,7 +1214,7 @@ TEST(EditedFile, AStoppedReplacementEndsAtItsNextStepLeavingTheFileAsItIs) {
     EXPECT_FALSE(gate.Taken());
     EXPECT_EQ(ReadFile(file), "# first\n");
     EXPECT_EQ(FilesIn(data.Path()).size(), c.bLeftBeside ? 2u : 1u);
-    EXPECT_EQ(platform::FinishCutWrites(file, 1024), 0);
+    EXPECT_EQ(platform::FinishCutWrites(file, 1024, testsupport::kLongAgo), 0);
     EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"edited.conf"});
     EXPECT_EQ(ReadFile(file), "# first\n");
   }
@@ -1187,26 +1223,31 @@ TEST(EditedFile, AStoppedReplacementEndsAtItsNextStepLeavingTheFileAsItIs) {
 // Where an exchange is asked for and the file system refuses it, the new
 // file is renamed over the name only once the name is checked to bear the
 // file read: an editor's file renamed over it meanwhile is read, not
-// replaced unread.
+// replaced unread. Renamed over it before the file read is checked (whose
+// change time its loss of the name moves), or after that check, right
+// before the exchange is tried (the name's own look then sees it).
 TEST(EditedFile, WhereTheExchangeIsRefusedTheNameIsCheckedBeforeTheRename) {
-  testsupport::TempDataFolder data;
-  const fs::path file = data.File("edited.conf");
-  WriteFile(file, "# first\n");
-  platform::ReplaceOptions options;
-  options.bLeases = false;
-  int nRounds = 0;
-  options.onStep = [&](ReplaceStep step) {
-    if (step != ReplaceStep::kWritten || nRounds++ != 0) return;
-    WriteFile(data.File("editor.tmp"), "# first\n# the editor's\n");
-    fs::rename(data.File("editor.tmp"), file);
-  };
-  g_bNoExchange = true;
-  const ReplaceResult result = platform::ReplaceEditedFile(file, Make, options);
-  g_bNoExchange = false;
-  EXPECT_EQ(result, ReplaceResult::kReplaced);
-  EXPECT_EQ(ReadFile(file), std::string("# first\n# the editor's\n") + kOwnLine + "\n");
-  EXPECT_EQ(nRounds, 2);
-  EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"edited.conf"});
+  for (const ReplaceStep renamedAt : {ReplaceStep::kWritten, ReplaceStep::kChecked}) {
+    SCOPED_TRACE(renamedAt == ReplaceStep::kWritten ? "before the check" : "after the check");
+    testsupport::TempDataFolder data;
+    const fs::path file = data.File("edited.conf");
+    WriteFile(file, "# first\n");
+    platform::ReplaceOptions options;
+    options.bLeases = false;
+    int nRounds = 0;
+    options.onStep = [&](ReplaceStep step) {
+      if (step != renamedAt || nRounds++ != 0) return;
+      WriteFile(data.File("editor.tmp"), "# first\n# the editor's\n");
+      fs::rename(data.File("editor.tmp"), file);
+    };
+    g_bNoExchange = true;
+    const ReplaceResult result = platform::ReplaceEditedFile(file, Make, options);
+    g_bNoExchange = false;
+    EXPECT_EQ(result, ReplaceResult::kReplaced);
+    EXPECT_EQ(ReadFile(file), std::string("# first\n# the editor's\n") + kOwnLine + "\n");
+    EXPECT_EQ(nRounds, 2);
+    EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"edited.conf"});
+  }
 }
 
 // The new file takes the permissions of the file read as it was looked at:

@@ -142,8 +142,9 @@ ODM_ACT(WalkInANamespace) {
 // args: the user database, another with a second user of the user's
 // primary group, the group database, another listing a second member of
 // that group, the user's own folder, a path through another user's group's
-// folder (see TheUsersPrivateGroupIsKnownWithoutAUserList). The first step
-// whose walk is not as expected (0: none).
+// folder, and a group database listing the second member first (see
+// TheUsersPrivateGroupIsKnownWithoutAUserList). The first step whose walk
+// is not as expected (0: none).
 ODM_ACT(WalkWithoutAUserList) {
   using V = OwnWay::Verdict;
   const fs::path passwd = args.Path(0);
@@ -155,9 +156,12 @@ ODM_ACT(WalkWithoutAUserList) {
   platform::SetAccountFilesForTests(passwd, group, false);
   if (!walks(own, V::kOwn)) return 1;
   if (!walks(args.Path(5), V::kOthers)) return 2;
-  // Another member listed in the user's primary group.
+  // Another member listed in the user's primary group, before the user or
+  // after.
   platform::SetAccountFilesForTests(passwd, team, false);
   if (!walks(own, V::kOthers)) return 8;
+  platform::SetAccountFilesForTests(passwd, args.Path(6), false);
+  if (!walks(own, V::kOthers)) return 9;
   // Another user with the user's primary group: not seen without a list.
   platform::SetAccountFilesForTests(shared, group, false);
   if (!walks(own, V::kOwn)) return 3;
@@ -564,7 +568,8 @@ TEST(OwnWay, AFolderOthersMayRenameInIsRefusedUnlessOnlyTheUserIsInItsGroup) {
 // group of another user's is not, nor the user's primary group when it
 // lists another member. Where users are listed, another user
 // with the same primary group makes it no private group; the list is read
-// once in a run.
+// once in a run. Every member listed counts, wherever the user stands in
+// the list.
 TEST(OwnWay, TheUsersPrivateGroupIsKnownWithoutAUserList) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
   constexpr uid_t kUser = 65534;
@@ -586,6 +591,8 @@ TEST(OwnWay, TheUsersPrivateGroupIsKnownWithoutAUserList) {
   WriteFile(group, "private:x:4243:user\nteam:x:4245:user\n");
   const fs::path team = base / "group-team";
   WriteFile(team, "private:x:4243:user,other\nteam:x:4245:user\n");
+  const fs::path teamUserLast = base / "group-team-user-last";
+  WriteFile(teamUserLast, "private:x:4243:other,user\nteam:x:4245:user\n");
   const auto folder = [&](const fs::path& path, gid_t gid) {
     fs::create_directory(path);
     ASSERT_EQ(::chown(path.c_str(), kUser, gid), 0) << path;
@@ -598,7 +605,8 @@ TEST(OwnWay, TheUsersPrivateGroupIsKnownWithoutAUserList) {
   const fs::path own = base / "home" / ".local" / "share" / "OrvalisDeviceManager";
   // The first step whose walk is not as expected (0: none).
   const int nStep = testsupport::AsUserKeepingRoot(kUser, kPrivate, WalkWithoutAUserList,
-                                                   {passwd, shared, group, team, own, base / "team" / "x"});
+                                                   {passwd, shared, group, team, own, base / "team" / "x",
+                                                    teamUserLast});
   EXPECT_EQ(nStep, 0);
   fs::remove_all(base);
 }

@@ -8,6 +8,10 @@
 // a write before it go through). With
 // ODM_FAIL_FSYNC_FIRST=n, the first n such flushes fail (EIO, as a disk
 // that cannot write answers) and only the ones after are held. With
+// ODM_HOLD_FSYNC_UNTIL, a held flush is held only until the file it names
+// exists, and then answers: fails (EIO) with ODM_FAIL_FSYNC_HELD=1 (a
+// network file system that answers late that it could not write), else
+// goes on to the C library. With
 // ODM_HOLD_OPEN, the opening of a file whose name begins with its text is
 // held the same way once the file named by ODM_HOLD_OPEN_AFTER exists (a
 // file system that stops answering while the program runs). With
@@ -61,14 +65,28 @@ int Hold() {
   for (;;) ::pause();
 }
 
-// The flush of fd, held or failed as the environment says.
-int HoldFlush() {
+int Next(const char* name, int fd);
+
+// The flush of fd (by the C library's function name), held or failed as
+// the environment says.
+int HoldFlush(const char* name, int fd) {
   static std::atomic<long> nFailed{0};
   if (const char* fail = ::getenv("ODM_FAIL_FSYNC_FIRST"); fail != nullptr && nFailed++ < ::atol(fail)) {
     errno = EIO;
     return -1;
   }
-  return Hold();
+  const char* until = ::getenv("ODM_HOLD_FSYNC_UNTIL");
+  if (until == nullptr || *until == '\0') return Hold();
+  if (const char* mark = ::getenv("ODM_HOLD_FSYNC_MARK")) {
+    const int marked = ::open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (marked >= 0) ::close(marked);
+  }
+  while (::access(until, F_OK) != 0) ::usleep(2000);
+  if (const char* fail = ::getenv("ODM_FAIL_FSYNC_HELD"); fail != nullptr && ::strcmp(fail, "1") == 0) {
+    errno = EIO;
+    return -1;
+  }
+  return Next(name, fd);
 }
 
 bool OpenHeld(const char* path) {
@@ -168,9 +186,9 @@ int Next(const char* name, int fd) {
 
 extern "C" {
 
-int fsync(int fd) { return Held(fd) ? HoldFlush() : Next("fsync", fd); }
+int fsync(int fd) { return Held(fd) ? HoldFlush("fsync", fd) : Next("fsync", fd); }
 
-int fdatasync(int fd) { return Held(fd) ? HoldFlush() : Next("fdatasync", fd); }
+int fdatasync(int fd) { return Held(fd) ? HoldFlush("fdatasync", fd) : Next("fdatasync", fd); }
 
 int open(const char* path, int flags, ...) {
   va_list args;

@@ -64,4 +64,16 @@ void WriteFile(const std::filesystem::path& path, const std::string& content) {
   out << content;
 }
 
+std::string TemporaryNameOf(const std::string& target, const std::string& random) {
+  // The two letters that end it are the ones the program's check takes.
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (const char first : letters) {
+    for (const char second : letters) {
+      const std::string name = "." + target + ".tmp-" + random + first + second;
+      if (platform::IsTemporaryFileOf(name, target)) return name;
+    }
+  }
+  return {};
+}
+
 }  // namespace testsupport

@@ -4,10 +4,18 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
+#include "platform/FolderHandle.h"
+
 namespace testsupport {
+
+// How much later the start's clean-up reads the file system's clock (its
+// clockAhead) for the files a test made just now to be of a leftover's age
+// (platform::kLeftoverAge) and more.
+constexpr std::chrono::milliseconds kLongAgo = platform::kLeftoverAge + std::chrono::minutes(1);
 
 class TempDataFolder {
  public:
@@ -33,6 +41,11 @@ class TempDataFolder {
 // A fresh, empty folder of the test's where TempDataFolder makes its
 // folders (the caller removes it); the data folder is not pointed at it.
 std::filesystem::path NewTestFolder();
+
+// The name the program's writers give a temporary file of target
+// (platform/AtomicFile.h) whose random part is random (four letters or
+// digits): the same in every process, for a test and its acts alike.
+std::string TemporaryNameOf(const std::string& target, const std::string& random = "q7Rt");
 
 // Acting as another user: support/Acts.h.
 
