@@ -792,8 +792,12 @@ TEST(DataFolderFiles, AListThatCannotBeReadPassesNothingOn) {
       ASSERT_EQ(nWritten, 1) << said;
       EXPECT_NE(ReadFile(file), "before\n");
       EXPECT_EQ(ModeOf(file), c.modeAfter);
-      if (c.bListKept) EXPECT_EQ(testsupport::AccessListText(file), listBefore);
-      if (!c.bListKept) EXPECT_EQ(testsupport::AccessListText(file).find("m::"), std::string::npos) << "named entries";
+      if (c.bListKept) {
+        EXPECT_EQ(testsupport::AccessListText(file), listBefore);
+      }
+      if (!c.bListKept) {
+        EXPECT_EQ(testsupport::AccessListText(file).find("m::"), std::string::npos) << "named entries";
+      }
       EXPECT_EQ(said.find("could not be read") != std::string::npos, c.bSaid) << said;
       EXPECT_EQ(testsupport::AsUser(kOther, kTeam, OpenAs, {file, O_RDONLY}), 0) << "after";
       EXPECT_EQ(testsupport::AsUser(kOther, kTeam, OpenAs, {file, O_WRONLY}), 0);

@@ -243,7 +243,9 @@ TEST(SettingsWriter, AWriteReachesTheFileThroughTheFolderKeptWhileItHolds) {
     ASSERT_TRUE(w.Told(1));
     ASSERT_TRUE(w.Outcomes()[0].bSaved);
     const std::filesystem::path real = file.parent_path() / "real.ovmgrconf";
-    if (c.change == Change::kOthersMayWrite) ASSERT_EQ(::chmod(file.parent_path().c_str(), 0777), 0);
+    if (c.change == Change::kOthersMayWrite) {
+      ASSERT_EQ(::chmod(file.parent_path().c_str(), 0777), 0);
+    }
     if (c.change == Change::kLink) {
       std::filesystem::rename(file, real);
       std::filesystem::create_symlink(real.filename(), file);
@@ -260,7 +262,9 @@ TEST(SettingsWriter, AWriteReachesTheFileThroughTheFolderKeptWhileItHolds) {
     EXPECT_EQ(w.Outcomes()[1].bSaved, c.bSaved);
     EXPECT_EQ(verdict == SettingsWriter::Verdict::kHolds, c.bSaved);
     EXPECT_EQ(Holds(c.change == Change::kLink ? real : file, "keyManagerLanguage=Czech"), c.bSaved);
-    if (c.change == Change::kLink) EXPECT_TRUE(std::filesystem::is_symlink(file));
+    if (c.change == Change::kLink) {
+      EXPECT_TRUE(std::filesystem::is_symlink(file));
+    }
   }
 }
 
@@ -313,7 +317,9 @@ TEST(SettingsWriter, TheSettingsGoToTheFileAtItsPathWhateverBecameOfTheFolderKep
         fs::create_directory(img);
         break;
     }
-    if (c.change == Change::kAsideAndOthers) ASSERT_EQ(::chmod(img.c_str(), 0777), 0);
+    if (c.change == Change::kAsideAndOthers) {
+      ASSERT_EQ(::chmod(img.c_str(), 0777), 0);
+    }
     // A value chosen, then the close (a bound far above the writes' time).
     w.Writer().Write(file, Language(LANG_CZECH));
     w.Writer().Write(file, Language(LANG_CZECH), true);
@@ -758,7 +764,9 @@ TEST(SettingsWriter, TheCloseJudgesByWhatTheFileHolds) {
     EXPECT_FALSE(w.Writer().Finish(kSettingsStopWait));
     EXPECT_EQ(Failing(w.Writer()), !c.bSaved) << ReadFile(w.File());
     // Not said not to have saved them: the rename may yet end either way.
-    if (c.bHeldPast) EXPECT_EQ(w.Writer().Judge(), SettingsWriter::Verdict::kNotRead);
+    if (c.bHeldPast) {
+      EXPECT_EQ(w.Writer().Judge(), SettingsWriter::Verdict::kNotRead);
+    }
     EXPECT_EQ(Holds(w.File(), "keyManagerLanguage=German"), c.held != ReplaceStep::kChecked) << ReadFile(w.File());
     {
       std::lock_guard lock(mutex);
@@ -941,8 +949,12 @@ TEST(SettingsWriter, AWriteInPlaceIsSavedOnlyOnceItsFlushHasEnded) {
     const int nCode =
         testsupport::AsUser(65534, 65534, CloseInPlaceWithTheFlushHeld, {file, c.bFails, c.bWithinBound, !c.after});
     EXPECT_EQ(nCode, int(c.said) * 10 + (c.after ? int(*c.after) : 9));
-    if (c.after) EXPECT_EQ(Holds(file, "keyManagerLanguage=German"), c.after == V::kHolds) << ReadFile(file);
-    if (c.after == V::kLacks) EXPECT_EQ(ReadFile(file), text);
+    if (c.after) {
+      EXPECT_EQ(Holds(file, "keyManagerLanguage=German"), c.after == V::kHolds) << ReadFile(file);
+    }
+    if (c.after == V::kLacks) {
+      EXPECT_EQ(ReadFile(file), text);
+    }
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u) << "not written in place";
@@ -1300,7 +1312,9 @@ TEST(SettingsWriter, TheCloseWaitsForTheFileToBeLetGoWithinItsWholeBound) {
           w.Writer().SetKnownText(text);
           const int fd = ::open(w.File().c_str(), O_WRONLY | O_CLOEXEC | (bSave ? O_TRUNC : O_APPEND));
           if (fd < 0) return;
-          if (bSave) EXPECT_EQ(::write(fd, saved.data(), nInLine), ssize_t(nInLine));
+          if (bSave) {
+            EXPECT_EQ(::write(fd, saved.data(), nInLine), ssize_t(nInLine));
+          }
           ManagerSettings own;
           ParseSettingsText(text, own);
           own.nLanguage = LANG_FRENCH;
@@ -1310,7 +1324,9 @@ TEST(SettingsWriter, TheCloseWaitsForTheFileToBeLetGoWithinItsWholeBound) {
           const Clock::time_point closing = Clock::now();
           std::thread holding([&] {
             std::this_thread::sleep_until(closing + letGo);
-            if (bSave) EXPECT_EQ(::write(fd, saved.data() + nInLine, saved.size() - nInLine), ssize_t(saved.size() - nInLine));
+            if (bSave) {
+              EXPECT_EQ(::write(fd, saved.data() + nInLine, saved.size() - nInLine), ssize_t(saved.size() - nInLine));
+            }
             c.letGoAfter = Clock::now() - closing;
             ::close(fd);
           });

@@ -170,7 +170,9 @@ TEST(AtomicFile, TheStartRemovesOnlyWhatTheWritersLeft) {
     WriteFile(file, "left");
     ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
     const std::filesystem::path second = data.Path().parent_path() / "photo.jpg";
-    if (c.bSecondName) ASSERT_EQ(::link(file.c_str(), second.c_str()), 0);
+    if (c.bSecondName) {
+      ASSERT_EQ(::link(file.c_str(), second.c_str()), 0);
+    }
     if (c.bAnotherUsers) {
       if (::geteuid() != 0) continue;  // only root gives a file away
       ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
@@ -180,7 +182,9 @@ TEST(AtomicFile, TheStartRemovesOnlyWhatTheWritersLeft) {
               c.bRemoved ? 1 : 0);
     EXPECT_EQ(std::filesystem::exists(file), !c.bRemoved);
     EXPECT_EQ(ReadFile(data.File("OrvalisDeviceManager.ovmgrconf")), "kept");
-    if (c.bSecondName) EXPECT_EQ(ReadFile(second), "left");
+    if (c.bSecondName) {
+      EXPECT_EQ(ReadFile(second), "left");
+    }
   }
 
   // A folder and a link with the names of the program's temporary files are

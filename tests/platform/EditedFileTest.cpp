@@ -771,7 +771,9 @@ TEST(EditedFile, AFileIsWaitedForOnlyWhileItMayStillChange) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.result, ReplaceResult::kReplaced);
     EXPECT_EQ(c.text, c.expected) << "not built on the file as it stands";
-    if (c.bWaits) EXPECT_EQ(c.bWaited, *c.bWaits);
+    if (c.bWaits) {
+      EXPECT_EQ(c.bWaited, *c.bWaits);
+    }
     EXPECT_EQ(FilesIn(c.data->Path()), std::set<std::string>{"edited.conf"});
   }
 }
@@ -1264,7 +1266,9 @@ TEST(EditedFile, PermissionsChangedBeforeTheTakeAreTheNewFiles) {
   options.known = std::string("# first\n");
   int nRounds = 0;
   options.onStep = [&](ReplaceStep step) {
-    if (step == ReplaceStep::kWritten && nRounds++ == 0) ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    if (step == ReplaceStep::kWritten && nRounds++ == 0) {
+      ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    }
   };
   EXPECT_EQ(platform::ReplaceEditedFile(file, Make, options), ReplaceResult::kReplaced);
   EXPECT_EQ(ReadFile(file), std::string("# first\n") + kOwnLine + "\n");
