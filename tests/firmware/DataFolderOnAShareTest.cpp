@@ -745,22 +745,30 @@ class ClosesOnAShare : public PagesOnAShare {
     m_pDownload = &work;
   }
   // The update page's Download of the server's firmware into the data
-  // folder.
-  void DownloadTheFirmware() {
+  // folder, begun, the server sending it as answer says (its body the
+  // package).
+  static constexpr const char* kFirmwareFile = "Quessa v2.0 (en).img";
+  void BeginTheFirmwaresDownload(testsupport::ServerAnswer answer) {
     constexpr int kHidModel = 0x6010;  // compact name "Quessa"
     AddDevice(kHidModel, {1, 2}, {2, 0});
-    const std::string serverFile = "Quessa v2.0 (en).img";
-    m_server.SetBody("Firmware", "Quessa:v2.0:" + serverFile + "\n");
-    AnswerLate(serverFile, m_package);
+    m_server.SetBody("Firmware", std::string("Quessa:v2.0:") + kFirmwareFile + "\n");
+    answer.body = m_package;
+    m_server.SetAnswer(kFirmwareFile, std::move(answer));
     ShowUpdatePageAsRecognised(kHidModel);
     RunServerCheck();
     m_chooser.m_save = (Shared() / "saved.img").string();
     m_target = "saved.img";
+    m_failed = [](const FileDownloadResult& r) { return FirmwareDownloadFailureText(r, 0); };
     Page().OnBnClickedDownload();
     ASSERT_TRUE(Pump([&] { return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD); }));
     Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD);
-    StallUnderTheDownload(serverFile, Page().FileDownload());
-    m_failed = [](const FileDownloadResult& r) { return FirmwareDownloadFailureText(r, 0); };
+  }
+  // The same, the share stalling under it.
+  void DownloadTheFirmware() {
+    testsupport::ServerAnswer answer;
+    answer.headerDelay = kAnswerHeld;
+    ASSERT_NO_FATAL_FAILURE(BeginTheFirmwaresDownload(std::move(answer)));
+    StallUnderTheDownload(kFirmwareFile, Page().FileDownload());
   }
   // The restore page's backup (RESTORE), downloaded into the data folder.
   void DownloadTheBackup() {
@@ -790,6 +798,27 @@ class ClosesOnAShare : public PagesOnAShare {
     m_target = installer;
     StallUnderTheDownload(installer, welcome.AppDownload());
     m_failed = [](const FileDownloadResult& r) { return UpdateDownloadFailureText(r, 0); };
+  }
+
+  // The download's file held by the stalled share from now on: the
+  // download fails no sooner than atLeast from now (the bound of its call,
+  // less what had passed of it) as a file that cannot be written, the
+  // window answering meanwhile, and leaves nothing once the share answers.
+  void ExpectTheDownloadToFailAtItsBound(const CServerWork& work, Clock::duration atLeast) {
+    const Clock::time_point start = Clock::now();
+    WindowPulse pulse(&m_share);
+    EXPECT_TRUE(Pump([&] { return !work.IsRunning(); })) << "the download did not end";
+    const Clock::duration took = Clock::now() - start;
+    pulse.Stop();
+    EXPECT_FALSE(pulse.LetGo()) << "the window was held by the share, or the download did not end";
+    EXPECT_LT(pulse.LongestMs(), kHeldAtMostMs);
+    EXPECT_GE(took, atLeast) << "the wait ended before its bound";
+    FileDownloadResult cannotWrite;
+    cannotWrite.outcome = DownloadOutcome::kCannotWrite;
+    EXPECT_EQ(Status(), m_failed(cannotWrite));
+    EXPECT_EQ(Dlg().m_bBusy, 0);
+    ExpectNothingOfTheDownloadOnceTheShareAnswers();
+    ExpectNoWindowCalls();
   }
 
   // Once the share answers, what the window left ends by itself, and
@@ -1019,20 +1048,7 @@ TEST_P(BoundOfADownload, FailsWithinItsBoundSayingTheFileCannotBeWritten) {
   Dlg().SetFileWorkBoundForTests(kFileWaitForTests);
   (this->*GetParam().start)();
   if (HasFatalFailure()) return;
-  const Clock::time_point start = Clock::now();
-  WindowPulse pulse(&m_share);
-  EXPECT_TRUE(Pump([&] { return !m_pDownload->IsRunning(); })) << "the download did not end";
-  const Clock::duration took = Clock::now() - start;
-  pulse.Stop();
-  EXPECT_FALSE(pulse.LetGo()) << "the window was held by the share, or the download did not end";
-  EXPECT_LT(pulse.LongestMs(), kHeldAtMostMs);
-  EXPECT_GE(took, kFileWaitForTests - kAnswerHeld) << "the wait ended before its bound";
-  FileDownloadResult cannotWrite;
-  cannotWrite.outcome = DownloadOutcome::kCannotWrite;
-  EXPECT_EQ(Status(), m_failed(cannotWrite));
-  EXPECT_EQ(Dlg().m_bBusy, 0);
-  ExpectNothingOfTheDownloadOnceTheShareAnswers();
-  ExpectNoWindowCalls();
+  ExpectTheDownloadToFailAtItsBound(*m_pDownload, kFileWaitForTests - kAnswerHeld);
 }
 
 INSTANTIATE_TEST_SUITE_P(Downloads, BoundOfADownload, ::testing::ValuesIn(kDownloads),
@@ -1044,42 +1060,18 @@ INSTANTIATE_TEST_SUITE_P(Downloads, BoundOfADownload, ::testing::ValuesIn(kDownl
 // the window answering meanwhile.
 TEST_F(ClosesOnAShare, ADownloadWhoseWriteOfItsBodyIsHeldFailsAtItsBound) {
   Dlg().SetFileWorkBoundForTests(kFileWaitForTests);
-  constexpr int kHidModel = 0x6010;  // compact name "Quessa"
-  AddDevice(kHidModel, {1, 2}, {2, 0});
-  const std::string serverFile = "Quessa v2.0 (en).img";
-  m_server.SetBody("Firmware", "Quessa:v2.0:" + serverFile + "\n");
   // The rest of the body comes once the share has stopped.
+  const int64_t nFirst = int64_t(m_package.size() / 2);
   testsupport::ServerAnswer answer;
-  answer.body = m_package;
-  answer.nBytesBeforePause = m_package.size() / 2;
+  answer.nBytesBeforePause = std::size_t(nFirst);
   answer.pause = 2s;
-  m_server.SetAnswer(serverFile, answer);
-  ShowUpdatePageAsRecognised(kHidModel);
-  RunServerCheck();
-  m_chooser.m_save = (Shared() / "saved.img").string();
-  m_target = "saved.img";
-  Page().OnBnClickedDownload();
-  ASSERT_TRUE(Pump([&] { return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD); }));
-  Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD);
+  ASSERT_NO_FATAL_FAILURE(BeginTheFirmwaresDownload(std::move(answer)));
   const CServerWork& work = Page().FileDownload();
   const auto written = [&work] { return work.Progress().nDone.load(); };
-  ASSERT_TRUE(Pump([&] { return written() >= int64_t(answer.nBytesBeforePause) || !work.IsRunning(); }));
+  ASSERT_TRUE(Pump([&] { return written() >= nFirst || !work.IsRunning(); }));
   ASSERT_TRUE(m_share.Stall());
-  const Clock::time_point start = Clock::now();
-  ASSERT_EQ(written(), int64_t(answer.nBytesBeforePause)) << "the rest came before the share stopped";
-  WindowPulse pulse(&m_share);
-  EXPECT_TRUE(Pump([&] { return !work.IsRunning(); })) << "the download did not end";
-  const Clock::duration took = Clock::now() - start;
-  pulse.Stop();
-  EXPECT_FALSE(pulse.LetGo()) << "the window was held by the share, or the download did not end";
-  EXPECT_LT(pulse.LongestMs(), kHeldAtMostMs);
-  EXPECT_GE(took, kFileWaitForTests) << "the wait ended before its bound";
-  FileDownloadResult cannotWrite;
-  cannotWrite.outcome = DownloadOutcome::kCannotWrite;
-  EXPECT_EQ(Status(), FirmwareDownloadFailureText(cannotWrite, 0));
-  EXPECT_EQ(Dlg().m_bBusy, 0);
-  ExpectNothingOfTheDownloadOnceTheShareAnswers();
-  ExpectNoWindowCalls();
+  ASSERT_EQ(written(), nFirst) << "the rest came before the share stopped";
+  ExpectTheDownloadToFailAtItsBound(work, kFileWaitForTests);
 }
 
 // The user's close while an operation runs (here one the test stands in
