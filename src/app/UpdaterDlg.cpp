@@ -385,7 +385,33 @@ bool CUpdaterDlg::RunDeviceExchange(const std::function<void()>& work) {
   return bRan;
 }
 
-bool CUpdaterDlg::RunFileWork(std::function<void()> work) {
+bool CUpdaterDlg::RunFileWork(std::function<void()> work, bool* pCutShort) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::chrono::milliseconds bound = m_fileWaits.Bound();
+  // The wait's end, as the close (if any) has it: a close that comes
+  // meanwhile brings it near (FileWaitsCut).
+  const bool bDone =
+      WaitForFileWork(std::move(work), [this, start, bound] { return m_fileWaits.Deadline(start, bound); }, true);
+  const bool bCut = !bDone && m_fileWaits.Deadline(start, bound) < start + bound;
+  if (bCut) m_fileWaits.NoteCutShort();
+  if (pCutShort != nullptr) *pCutShort = bCut;
+  return bDone;
+}
+
+bool CUpdaterDlg::RunMovingFileWork(std::function<void(platform::WorkMoves&)> work) {
+  const auto moves = std::make_shared<platform::WorkMoves>();
+  const std::chrono::milliseconds bound = m_fileWaits.Bound();
+  // Each step within the bound from the one before, whatever a close asks.
+  const bool bDone = WaitForFileWork([moves, work = std::move(work)] { work(*moves); },
+                                     [moves, bound] { return moves->LastMove() + bound; }, false);
+  // Left alone, the work stops at its next step.
+  if (!bDone) moves->GiveUp();
+  return bDone;
+}
+
+bool CUpdaterDlg::WaitForFileWork(std::function<void()> work,
+                                  const std::function<std::chrono::steady_clock::time_point()>& deadline,
+                                  bool bCutByClose) {
   // Shared with the thread, which may outlive the wait.
   struct Shared {
     std::mutex mutex;
@@ -404,8 +430,6 @@ bool CUpdaterDlg::RunFileWork(std::function<void()> work) {
       std::lock_guard lock(shared->mutex);
       shared->pLoop = &loop;
     }
-    const auto start = std::chrono::steady_clock::now();
-    const std::chrono::milliseconds bound = m_fileWaits.Bound();
     try {
       std::thread([shared, work = std::move(work), left = platform::LeftWork()] {
         work();
@@ -421,14 +445,20 @@ bool CUpdaterDlg::RunFileWork(std::function<void()> work) {
       QTimer end;
       end.setSingleShot(true);
       end.setTimerType(Qt::PreciseTimer);
-      QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
-      // The wait's end, as the close (if any) has it: a close that comes
-      // meanwhile brings it near.
-      const auto arm = [this, &end, start, bound] {
-        const auto left = m_fileWaits.Deadline(start, bound) - std::chrono::steady_clock::now();
+      // Armed for the deadline as it stands; looked at again when it comes
+      // (the work may have moved it on meanwhile).
+      const auto arm = [&end, &deadline] {
+        const auto left = deadline() - std::chrono::steady_clock::now();
         end.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(left), std::chrono::milliseconds(0)));
       };
-      QObject::connect(this, &CUpdaterDlg::FileWaitsCut, &loop, arm);
+      QObject::connect(&end, &QTimer::timeout, &loop, [&loop, &deadline, &arm] {
+        if (std::chrono::steady_clock::now() >= deadline()) {
+          loop.quit();
+        } else {
+          arm();
+        }
+      });
+      if (bCutByClose) QObject::connect(this, &CUpdaterDlg::FileWaitsCut, &loop, arm);
       arm();
       loop.exec();
     } catch (const std::system_error&) {
@@ -437,7 +467,6 @@ bool CUpdaterDlg::RunFileWork(std::function<void()> work) {
     std::lock_guard lock(shared->mutex);
     shared->pLoop = nullptr;
     bDone = shared->bDone;
-    if (!bDone && m_fileWaits.Deadline(start, bound) < start + bound) m_fileWaits.NoteCutShort();
   }
   if (m_bBusy == 0) RefreshBusyLook();
   return bDone;

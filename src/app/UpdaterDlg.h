@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/BoxDialog.h"
 #include "app/DialogDeviceSelection.h"
@@ -295,15 +296,35 @@ class CUpdaterDlg : public QDialog {
   // that has not ended by then goes on alone and its end is not waited
   // for: it holds its own data (copies, or what it shares with the caller
   // by shared_ptr), never the caller's. False too when no thread could be
-  // made (work has not run).
-  bool RunFileWork(std::function<void()> work);
+  // made (work has not run). With pCutShort: set to whether the close cut
+  // the wait short (what did not end then is not known not to answer).
+  bool RunFileWork(std::function<void()> work, bool* pCutShort = nullptr);
   // The same for work with a result: nullopt when it did not end within
   // the bound.
   template <typename F>
-  auto RunFileWork(F work) -> std::optional<decltype(work())> {
+  auto RunFileWork(F work, bool* pCutShort = nullptr) -> std::optional<decltype(work())> {
     using Result = decltype(work());
     auto result = std::make_shared<std::optional<Result>>();
-    if (!RunFileWork(std::function<void()>([result, work = std::move(work)]() mutable { *result = work(); }))) {
+    if (!RunFileWork(std::function<void()>([result, work = std::move(work)]() mutable { *result = work(); }),
+                     pCutShort)) {
+      return std::nullopt;
+    }
+    return std::move(*result);
+  }
+  // Runs work on files that tells its progress (platform::WorkMoves) as
+  // RunFileWork does, but waited for as long as it moves: each step within
+  // the bound from the one before, and no close cuts it short (a step of a
+  // device's update, such as the camera's image copied to its card once its
+  // Bluetooth firmware has moved, is never left half done by a close). True
+  // when work ended; false when a step did not end within the bound (the
+  // work, told so, stops at its next step) or no thread could be made.
+  bool RunMovingFileWork(std::function<void(platform::WorkMoves&)> work);
+  template <typename F>
+  auto RunMovingFileWork(F work) -> std::optional<decltype(work(std::declval<platform::WorkMoves&>()))> {
+    using Result = decltype(work(std::declval<platform::WorkMoves&>()));
+    auto result = std::make_shared<std::optional<Result>>();
+    if (!RunMovingFileWork(std::function<void(platform::WorkMoves&)>(
+            [result, work = std::move(work)](platform::WorkMoves& moves) mutable { *result = work(moves); }))) {
       return std::nullopt;
     }
     return std::move(*result);
@@ -547,6 +568,12 @@ class CUpdaterDlg : public QDialog {
 
  private:
   void CreateControls();
+  // The wait of RunFileWork and RunMovingFileWork: work on a thread of its
+  // own, the window busy and turning its loop, until work ends or deadline
+  // (looked at again as it comes) has passed; bCutByClose: a close's cut
+  // (FileWaitsCut) looks at it at once. True when work ended.
+  bool WaitForFileWork(std::function<void()> work,
+                       const std::function<std::chrono::steady_clock::time_point()>& deadline, bool bCutByClose);
   // Forgets the device: recognised flag, HID handles, sub-pages, USB status,
   // profile values of no model.
   void ResetDeviceState();

@@ -293,15 +293,23 @@ CameraExtraction ExtractCameraPackage(const std::filesystem::path& package, cons
   return CameraExtraction::kDone;
 }
 
-CameraCardCopy CopyCameraCardImage(const CameraImages& images) {
+CameraCardCopy CopyCameraCardImage(const CameraImages& images, const std::function<bool()>& moved) {
+  const auto step = [&moved] { return !moved || moved(); };
   std::filesystem::path card;
   if (!FindCameraCard(&card)) return CameraCardCopy::kNoCard;
+  if (!step()) return CameraCardCopy::kFailed;
   std::string image;
   const bool bRead = platform::FileReads().ReadFile(
       images.card,
-      [&](const std::uint8_t* pData, std::size_t nLength) { image.append(reinterpret_cast<const char*>(pData), nLength); },
+      [&](const std::uint8_t* pData, std::size_t nLength) {
+        image.append(reinterpret_cast<const char*>(pData), nLength);
+        step();
+      },
       nullptr);
-  if (!bRead || !platform::WriteFileAtomically(card / kCameraCardTarget, image)) return CameraCardCopy::kFailed;
+  if (!bRead || !step() ||
+      !platform::WriteFileAtomically(card / kCameraCardTarget, image, platform::Flush::kToDisk, step)) {
+    return CameraCardCopy::kFailed;
+  }
   platform::RemoveFile(images.card);
   platform::RemoveFile(images.dfu);
   return CameraCardCopy::kCopied;

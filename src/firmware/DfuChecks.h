@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -184,5 +185,8 @@ enum class CameraCardCopy {
 // After the Bluetooth update: the camera image goes onto the camera's memory
 // card (the first mounted removable drive whose root holds the marker file)
 // as "dorvex_100.bin", replacing an earlier one whole. The extracted images
-// are removed only once the card holds the new one.
-CameraCardCopy CopyCameraCardImage(const CameraImages& images);
+// are removed only once the card holds the new one. moved (where given) is
+// told of each step that ended (the card found, a block read, a piece
+// written and flushed: platform/FileWaits.h's WorkMoves); its false stops
+// the copy before the card's file takes its name.
+CameraCardCopy CopyCameraCardImage(const CameraImages& images, const std::function<bool()>& moved = {});

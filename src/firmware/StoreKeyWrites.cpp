@@ -109,8 +109,11 @@ bool CStoreKeyWrites::PutBackInto(CPsStore& store, WrittenDevice& device) {
 bool CStoreKeyWrites::RunOnRecordsOf(platform::FileQueue& records,
                                      const std::shared_ptr<std::atomic<bool>>& pUnreached,
                                      std::function<void()> work) {
-  if (records.Run(std::move(work))) return true;
-  *pUnreached = true;
+  // Said only of a share that did not answer: a wait a close cut short
+  // tells nothing of it (its work goes on, and may well end).
+  bool bCut = false;
+  if (records.Run(std::move(work), &bCut)) return true;
+  if (!bCut) *pUnreached = true;
   return false;
 }
 

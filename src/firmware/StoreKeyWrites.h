@@ -43,7 +43,8 @@
 // waits for the data folder, which a close cuts short. A record not read in
 // time is taken as none (its keys go back at a later identification); one
 // not written or removed in time is written or removed once the share
-// answers, before any later record work. Either is told (TakeRecordsUnreached).
+// answers, before any later record work. Either is told (TakeRecordsUnreached),
+// where the share did not answer: not where a close cut the wait short.
 
 #include <array>
 #include <atomic>
@@ -146,8 +147,8 @@ class CStoreKeyWrites {
   // The record of the unit with this address in the data folder; none when
   // there is none, or it was not read within its wait.
   std::optional<PutBackRecord> ReadRecord(const std::array<std::uint8_t, 8>& address);
-  // Runs work on the records' thread, within its wait; false (and told)
-  // when it did not end by then.
+  // Runs work on the records' thread, within its wait; false when it did
+  // not end by then (told where the wait was not cut short).
   bool RunOnRecords(std::function<void()> work) {
     return RunOnRecordsOf(m_records, m_pRecordsUnreached, std::move(work));
   }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -151,11 +152,16 @@ int RemoveTemporaryFilesOf(const std::filesystem::path& target) {
 }
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content, Flush flush) {
+  return WriteFileAtomically(file, content, flush, {});
+}
+
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content, Flush flush,
+                         const std::function<bool()>& moved) {
   // In the data folder: through the walk of its folder's way.
   FileAt at;
   switch (ReachFile(file, false, &at)) {
     case FilePlace::kData:
-      return WriteFileAtomicallyAt(at.folder, at.name, content, flush);
+      return WriteFileAtomicallyAt(at.folder, at.name, content, flush) && (!moved || moved());
     case FilePlace::kRefused:
     case FilePlace::kOthers:
       return false;
@@ -165,8 +171,20 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
   std::filesystem::path temp;
   const int fd = CreateTemporaryFile(file, &temp);
   if (fd < 0) return false;
-  bool ok = WriteAllBytes(fd, content) && (flush == Flush::kNone || ::fsync(fd) == 0);
+  bool ok = true;
+  if (moved) {
+    // Piece by piece, each flushed as it is written: a medium that takes
+    // its time is seen to move.
+    constexpr std::size_t kPiece = 256 * 1024;
+    for (std::string_view rest = content; ok && !rest.empty(); rest.remove_prefix(std::min(rest.size(), kPiece))) {
+      ok = WriteAllBytes(fd, rest.substr(0, kPiece)) && (flush == Flush::kNone || ::fdatasync(fd) == 0) && moved();
+    }
+  } else {
+    ok = WriteAllBytes(fd, content);
+  }
+  ok = ok && (flush == Flush::kNone || ::fsync(fd) == 0);
   if (::close(fd) != 0) ok = false;
+  if (ok && moved && !moved()) ok = false;
   if (ok && ::rename(temp.c_str(), file.c_str()) != 0) ok = false;
   if (!ok) {
     ::unlink(temp.c_str());

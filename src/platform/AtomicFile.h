@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,15 @@ enum class Flush { kToDisk, kNone };
 // the user chose, a memory card) it is readable and writable by the user
 // alone, as made, where the file system keeps permissions.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content, Flush flush = Flush::kToDisk);
+// The same, told step by step for a wait that lasts as long as the write
+// moves (platform/FileWaits.h's WorkMoves): elsewhere than in the data
+// folder (a memory card, whose flush of a large file takes seconds) the
+// content is written and flushed piece by piece, and moved() is called as
+// each piece has reached the medium and before the name is taken; its
+// false stops the write there (the previous file left as it was, the
+// temporary file removed).
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content, Flush flush,
+                         const std::function<bool()>& moved);
 
 // A new temporary file beside target, created exclusively for writing
 // (permissions mode, less the user's umask: by default readable and

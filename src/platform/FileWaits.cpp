@@ -55,6 +55,19 @@ bool LeftWork::WaitUntilNone(std::chrono::steady_clock::time_point deadline) {
   return left.none.wait_until(lock, deadline, [&left] { return left.nRunning == 0; });
 }
 
+WorkMoves::WorkMoves() : m_nLastMove(Clock::now().time_since_epoch().count()) {}
+
+bool WorkMoves::Moved() {
+  m_nLastMove = Clock::now().time_since_epoch().count();
+  return !m_bGivenUp;
+}
+
+WorkMoves::Clock::time_point WorkMoves::LastMove() const { return Clock::time_point(Clock::duration(m_nLastMove)); }
+
+void WorkMoves::GiveUp() { m_bGivenUp = true; }
+
+bool WorkMoves::GivenUp() const { return m_bGivenUp; }
+
 struct FileWaits::State {
   std::mutex mutex;
   std::condition_variable changed;  // a job ended, or the cut came
@@ -131,7 +144,8 @@ void FileWaits::NoteCutShort() {
   m_state->bCutShort = true;
 }
 
-bool FileWaits::WaitFor(const std::shared_ptr<Job>& job, Clock::time_point start) const {
+bool FileWaits::WaitFor(const std::shared_ptr<Job>& job, Clock::time_point start, bool* pCutShort) const {
+  if (pCutShort != nullptr) *pCutShort = false;
   State& s = *m_state;
   std::unique_lock lock(s.mutex);
   const std::chrono::milliseconds bound = s.bound;
@@ -140,7 +154,10 @@ bool FileWaits::WaitFor(const std::shared_ptr<Job>& job, Clock::time_point start
     // Taken afresh after each wake: a cut brings it nearer.
     const Clock::time_point deadline = DeadlineUnder(s.cutAt, start, bound);
     if (Clock::now() >= deadline) {
-      if (deadline < start + bound) s.bCutShort = true;
+      if (deadline < start + bound) {
+        s.bCutShort = true;
+        if (pCutShort != nullptr) *pCutShort = true;
+      }
       return false;
     }
     s.changed.wait_until(lock, deadline);
@@ -153,7 +170,7 @@ void FileWaits::Ended(const std::shared_ptr<State>& state, const std::shared_ptr
   state->changed.notify_all();
 }
 
-bool FileWaits::Run(std::function<void()> work) const {
+bool FileWaits::Run(std::function<void()> work, bool* pCutShort) const {
   CallOnRun(m_state);
   const Clock::time_point start = Clock::now();
   const auto job = std::make_shared<Job>();
@@ -163,9 +180,10 @@ bool FileWaits::Run(std::function<void()> work) const {
       Ended(state, job);
     }).detach();
   } catch (const std::system_error&) {
+    if (pCutShort != nullptr) *pCutShort = false;
     return false;
   }
-  return WaitFor(job, start);
+  return WaitFor(job, start, pCutShort);
 }
 
 struct FileQueue::State {
@@ -181,7 +199,7 @@ struct FileQueue::State {
 
 FileQueue::FileQueue(FileWaits waits) : m_waits(std::move(waits)), m_state(std::make_shared<State>()) {}
 
-bool FileQueue::Run(std::function<void()> work) {
+bool FileQueue::Run(std::function<void()> work, bool* pCutShort) {
   FileWaits::CallOnRun(m_waits.m_state);
   const FileWaits::Clock::time_point start = FileWaits::Clock::now();
   const auto job = std::make_shared<FileWaits::Job>();
@@ -210,11 +228,12 @@ bool FileQueue::Run(std::function<void()> work) {
       } catch (const std::system_error&) {
         // No thread for it: it has not run.
         m_state->pieces.pop_back();
+        if (pCutShort != nullptr) *pCutShort = false;
         return false;
       }
     }
   }
-  return m_waits.WaitFor(job, start);
+  return m_waits.WaitFor(job, start, pCutShort);
 }
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 // (LeftWork): the process's end gives them what is left of the close's
 // time, and tests wait for them before what they use goes.
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -51,6 +52,30 @@ class LeftWork {
   bool m_bCounted = true;
 };
 
+// What work on files that goes step by step (a copy, block by block) tells
+// of its progress, for a wait that lasts as long as the work moves: one
+// that no close cuts, as a step of a device's update is not cut. Shared by
+// the work and its wait (shared_ptr); from any thread.
+class WorkMoves {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  WorkMoves();
+  // The work: a step of it has ended (a block read or written, a flush).
+  // False once its wait has given it up: the work then stops, undoing what
+  // it began, so that nothing lands after its failure was told.
+  bool Moved();
+  // The wait: when the work last moved (its start, before any step).
+  Clock::time_point LastMove() const;
+  // The wait: the work did not move within its bound.
+  void GiveUp();
+  bool GivenUp() const;
+
+ private:
+  std::atomic<Clock::rep> m_nLastMove;
+  std::atomic<bool> m_bGivenUp{false};
+};
+
 // The waits of one window for work on the data folder, and their cut.
 // Copies share the one state (a copy waits, the window cuts).
 class FileWaits {
@@ -62,8 +87,9 @@ class FileWaits {
   // Runs work on a thread of its own and waits for its end within the
   // bound, or less where the waits are cut. True when it ended in time;
   // false too when no thread could be made for it (work has not run).
-  // Blocks its caller: not on the window's thread.
-  bool Run(std::function<void()> work) const;
+  // Blocks its caller: not on the window's thread. With pCutShort: set to
+  // whether the cut ended the wait before its work did.
+  bool Run(std::function<void()> work, bool* pCutShort = nullptr) const;
 
   // How long each wait lasts at most (kFileWorkBound unless a test set
   // another).
@@ -94,7 +120,7 @@ class FileWaits {
   struct State;
   struct Job;
   // Waits for job, begun at start, as Run does.
-  bool WaitFor(const std::shared_ptr<Job>& job, Clock::time_point start) const;
+  bool WaitFor(const std::shared_ptr<Job>& job, Clock::time_point start, bool* pCutShort) const;
   // Marks job ended and wakes its wait.
   static void Ended(const std::shared_ptr<State>& state, const std::shared_ptr<Job>& job);
   // The tests' call as a wait begins.
@@ -113,7 +139,7 @@ class FileQueue {
  public:
   explicit FileQueue(FileWaits waits = {});
 
-  bool Run(std::function<void()> work);
+  bool Run(std::function<void()> work, bool* pCutShort = nullptr);
   // The waits (and their cut) the pieces from now on are waited for by.
   void SetWaits(FileWaits waits) { m_waits = std::move(waits); }
 

@@ -53,6 +53,12 @@ TEST(LaunchOptions, OptionsDescribeTheDeviceBeforeThem) {
   EXPECT_TRUE(o->bChipWritesDisabled);
   EXPECT_TRUE(o->bUsbFullSpeed);
   EXPECT_EQ(o->nLanguage, 8);
+  // A card slower than the share is a card.
+  const std::optional<LaunchOptions> slow = ParseLaunchOptions({"--share-slow", "100", "--card-slow", "300"}, &error);
+  ASSERT_TRUE(slow) << error;
+  EXPECT_EQ(slow->nShareSlowMs, 100);
+  EXPECT_EQ(slow->nCardSlowMs, 300);
+  EXPECT_TRUE(slow->bCard);
 }
 
 TEST(LaunchOptions, MistakesAreRefusedWithTheirReason) {
@@ -85,6 +91,10 @@ TEST(LaunchOptions, MistakesAreRefusedWithTheirReason) {
       {{"--tour", "/tmp/x", "--server"}, "brings its own devices"},
       {{"--tour", "/tmp/x", "--chip-writes-disabled"}, "brings its own devices"},
       {{"--tour", "/tmp/x", "--usb-full-speed"}, "brings its own devices"},
+      {{"--card-slow", "0"}, "not a number of ms"},
+      {{"--share-slow", "12x"}, "not a number of ms"},
+      {{"--share-slow", "100", "--data", "/tmp/x"}, "no --data with it"},
+      {{"--tour", "/tmp/x", "--card-slow", "300"}, "brings its own devices"},
       {{"--frobnicate"}, "unknown option"},
   };
   for (const auto& c : cases) {

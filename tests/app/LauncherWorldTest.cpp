@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "launcher/SimWorld.h"
+#include "platform/DataFolder.h"
 #include "platform/Platform.h"
 #include "settings/SettingsCatalogue.h"
 #include "settings/ui/DialogDeviceSetting.h"
@@ -404,6 +406,24 @@ TEST_F(LauncherWorld, TwoUnitsOfOneModelAreEachUpdated) {
       Dlg().OnBnClickedNext();
     }
   }
+}
+
+// The camera takes its package from the server (--card): its Bluetooth
+// firmware through the chip's engine, then its own image onto its memory
+// card, the images the update made in the data folder removed.
+TEST_F(LauncherWorld, TheCameraTakesItsPackageFromTheServerAndItsImageOnItsCard) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--device", "0x3020", "--server", "--card"}));
+  std::filesystem::path card;
+  for (const std::string& line : m_window->World().Describe()) {
+    if (line.rfind("removable card: ", 0) == 0) card = line.substr(std::string("removable card: ").size());
+  }
+  ASSERT_FALSE(card.empty());
+  ASSERT_NO_FATAL_FAILURE(Update());
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(Version(), "4.3");
+  std::error_code ec;
+  EXPECT_EQ(std::filesystem::file_size(card / "dorvex_100.bin", ec), 1024u * 1024u) << ec.message();
+  EXPECT_FALSE(std::filesystem::exists(platform::DataFolderPath() / "__qeltra_firmware__.bin"));
 }
 
 // The 0x4210 takes its model's firmware from the server as the other models

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -36,7 +37,9 @@
 #include "app/FileChooser.h"
 #include "app/ShellTexts.h"
 #include "firmware/FirmwareTexts.h"
+#include "device/OperationOutcome.h"
 #include "firmware/SettingsArchive.h"
+#include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
 #include "platform/FileWaits.h"
 #include "platform/HandOver.h"
@@ -708,11 +711,13 @@ class ClosesOnAShare : public PagesOnAShare {
   }
 
   // At the first of the window's file works for which ready says so, the
-  // share stalls and then() runs.
-  void StallAtTheFileWork(std::function<bool()> ready, std::function<void()> then = {}) {
-    Dlg().SetFileWorkObserver([this, ready = std::move(ready), then = std::move(then)] {
+  // share stalls (or does what share says: Slow) and then() runs.
+  void StallAtTheFileWork(std::function<bool()> ready, std::function<void()> then = {},
+                          std::function<bool()> share = {}) {
+    if (!share) share = [this] { return m_share.Stall(); };
+    Dlg().SetFileWorkObserver([this, ready = std::move(ready), then = std::move(then), share = std::move(share)] {
       if (m_bStalled || !ready()) return;
-      m_bStalled = m_share.Stall();
+      m_bStalled = share();
       if (then) then();
     });
   }
@@ -740,22 +745,30 @@ class ClosesOnAShare : public PagesOnAShare {
     m_pDownload = &work;
   }
   // The update page's Download of the server's firmware into the data
-  // folder.
-  void DownloadTheFirmware() {
+  // folder, begun, the server sending it as answer says (its body the
+  // package).
+  static constexpr const char* kFirmwareFile = "Quessa v2.0 (en).img";
+  void BeginTheFirmwaresDownload(testsupport::ServerAnswer answer) {
     constexpr int kHidModel = 0x6010;  // compact name "Quessa"
     AddDevice(kHidModel, {1, 2}, {2, 0});
-    const std::string serverFile = "Quessa v2.0 (en).img";
-    m_server.SetBody("Firmware", "Quessa:v2.0:" + serverFile + "\n");
-    AnswerLate(serverFile, m_package);
+    m_server.SetBody("Firmware", std::string("Quessa:v2.0:") + kFirmwareFile + "\n");
+    answer.body = m_package;
+    m_server.SetAnswer(kFirmwareFile, std::move(answer));
     ShowUpdatePageAsRecognised(kHidModel);
     RunServerCheck();
     m_chooser.m_save = (Shared() / "saved.img").string();
     m_target = "saved.img";
+    m_failed = [](const FileDownloadResult& r) { return FirmwareDownloadFailureText(r, 0); };
     Page().OnBnClickedDownload();
     ASSERT_TRUE(Pump([&] { return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD); }));
     Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD);
-    StallUnderTheDownload(serverFile, Page().FileDownload());
-    m_failed = [](const FileDownloadResult& r) { return FirmwareDownloadFailureText(r, 0); };
+  }
+  // The same, the share stalling under it.
+  void DownloadTheFirmware() {
+    testsupport::ServerAnswer answer;
+    answer.headerDelay = kAnswerHeld;
+    ASSERT_NO_FATAL_FAILURE(BeginTheFirmwaresDownload(std::move(answer)));
+    StallUnderTheDownload(kFirmwareFile, Page().FileDownload());
   }
   // The restore page's backup (RESTORE), downloaded into the data folder.
   void DownloadTheBackup() {
@@ -785,6 +798,27 @@ class ClosesOnAShare : public PagesOnAShare {
     m_target = installer;
     StallUnderTheDownload(installer, welcome.AppDownload());
     m_failed = [](const FileDownloadResult& r) { return UpdateDownloadFailureText(r, 0); };
+  }
+
+  // The download's file held by the stalled share from now on: the
+  // download fails no sooner than atLeast from now (the bound of its call,
+  // less what had passed of it) as a file that cannot be written, the
+  // window answering meanwhile, and leaves nothing once the share answers.
+  void ExpectTheDownloadToFailAtItsBound(const CServerWork& work, Clock::duration atLeast) {
+    const Clock::time_point start = Clock::now();
+    WindowPulse pulse(&m_share);
+    EXPECT_TRUE(Pump([&] { return !work.IsRunning(); })) << "the download did not end";
+    const Clock::duration took = Clock::now() - start;
+    pulse.Stop();
+    EXPECT_FALSE(pulse.LetGo()) << "the window was held by the share, or the download did not end";
+    EXPECT_LT(pulse.LongestMs(), kHeldAtMostMs);
+    EXPECT_GE(took, atLeast) << "the wait ended before its bound";
+    FileDownloadResult cannotWrite;
+    cannotWrite.outcome = DownloadOutcome::kCannotWrite;
+    EXPECT_EQ(Status(), m_failed(cannotWrite));
+    EXPECT_EQ(Dlg().m_bBusy, 0);
+    ExpectNothingOfTheDownloadOnceTheShareAnswers();
+    ExpectNoWindowCalls();
   }
 
   // Once the share answers, what the window left ends by itself, and
@@ -821,11 +855,12 @@ class ClosesOnAShare : public PagesOnAShare {
     RunUntilTheJobEnds();
   }
   // The same for the camera, whose own image goes to its card once its
-  // Bluetooth firmware has moved: the share stalls as that image is copied
-  // (the second file work since the firmware began to move: the first
-  // removed the records of keys; the engine meanwhile reads the Bluetooth
-  // image the update made in the data folder).
-  void UpdateTheCameraWithTheShareStoppingAsTheFirmwareMoves(const std::function<void()>& then) {
+  // Bluetooth firmware has moved: the share stalls (or does what share
+  // says) as that image is copied (the second file work since the firmware
+  // began to move: the first removed the records of keys; the engine
+  // meanwhile reads the Bluetooth image the update made in the data folder).
+  void UpdateTheCameraWithTheShareStoppingAsTheFirmwareMoves(const std::function<void()>& then,
+                                                             std::function<bool()> share = {}) {
     fs::path card;
     ASSERT_NO_FATAL_FAILURE(ReachTheCamerasPage(card));
     RunServerCheck();
@@ -837,7 +872,7 @@ class ClosesOnAShare : public PagesOnAShare {
     Page().OnBnClickedBrowse();
     int nSinceMoved = 0;
     StallAtTheFileWork([this, &nSinceMoved] { return Page().m_dfu.HasStartedDownload() && ++nSinceMoved == 2; },
-                       then);
+                       then, std::move(share));
     Dlg().OnBnClickedAction();
     RunUntilTheJobEnds();
     Dlg().SetFileWorkObserver(nullptr);
@@ -1013,24 +1048,80 @@ TEST_P(BoundOfADownload, FailsWithinItsBoundSayingTheFileCannotBeWritten) {
   Dlg().SetFileWorkBoundForTests(kFileWaitForTests);
   (this->*GetParam().start)();
   if (HasFatalFailure()) return;
-  const Clock::time_point start = Clock::now();
-  WindowPulse pulse(&m_share);
-  EXPECT_TRUE(Pump([&] { return !m_pDownload->IsRunning(); })) << "the download did not end";
-  const Clock::duration took = Clock::now() - start;
-  pulse.Stop();
-  EXPECT_FALSE(pulse.LetGo()) << "the window was held by the share, or the download did not end";
-  EXPECT_LT(pulse.LongestMs(), kHeldAtMostMs);
-  EXPECT_GE(took, kFileWaitForTests - kAnswerHeld) << "the wait ended before its bound";
-  FileDownloadResult cannotWrite;
-  cannotWrite.outcome = DownloadOutcome::kCannotWrite;
-  EXPECT_EQ(Status(), m_failed(cannotWrite));
-  EXPECT_EQ(Dlg().m_bBusy, 0);
-  ExpectNothingOfTheDownloadOnceTheShareAnswers();
-  ExpectNoWindowCalls();
+  ExpectTheDownloadToFailAtItsBound(*m_pDownload, kFileWaitForTests - kAnswerHeld);
 }
 
 INSTANTIATE_TEST_SUITE_P(Downloads, BoundOfADownload, ::testing::ValuesIn(kDownloads),
                          [](const ::testing::TestParamInfo<DownloadCase>& info) { return info.param.name; });
+
+// The share stops answering once the download has written the first part
+// of its body to its file: the write of the rest is held, and the download
+// fails within the bound of that call as a file that cannot be written,
+// the window answering meanwhile.
+TEST_F(ClosesOnAShare, ADownloadWhoseWriteOfItsBodyIsHeldFailsAtItsBound) {
+  Dlg().SetFileWorkBoundForTests(kFileWaitForTests);
+  // The rest of the body comes once the share has stopped.
+  const int64_t nFirst = int64_t(m_package.size() / 2);
+  testsupport::ServerAnswer answer;
+  answer.nBytesBeforePause = std::size_t(nFirst);
+  answer.pause = 2s;
+  ASSERT_NO_FATAL_FAILURE(BeginTheFirmwaresDownload(std::move(answer)));
+  const CServerWork& work = Page().FileDownload();
+  const auto written = [&work] { return work.Progress().nDone.load(); };
+  ASSERT_TRUE(Pump([&] { return written() >= nFirst || !work.IsRunning(); }));
+  ASSERT_TRUE(m_share.Stall());
+  ASSERT_EQ(written(), nFirst) << "the rest came before the share stopped";
+  ExpectTheDownloadToFailAtItsBound(work, kFileWaitForTests);
+}
+
+// The user's close while an operation runs (here one the test stands in
+// for: the window held busy), and the operation's end as told.
+class CloseOfAnOperation : public ClosesOnAShare {
+ protected:
+  void BeginTheOperationAndClose() {
+    Dlg().m_bBusy = 1;
+    PostClose(Close::kX);
+    ASSERT_TRUE(Pump([this] { return Dlg().IsClosing(); }));
+  }
+  void EndTheOperationFailed() {
+    Dlg().m_bBusy = 0;
+    std::array<std::string, kUiLanguageCount> status;
+    status.fill("The operation failed");
+    Dlg().EndOperation(OperationOutcome::Failed(status));
+  }
+};
+
+// A failure that came of a wait for the data folder the close cut short
+// (the share stopped) is the close's own doing: the window the user closed
+// goes, saying it on the standard error.
+TEST_F(CloseOfAnOperation, AFailureThatCameOfAWaitTheCloseCutLetsTheWindowGo) {
+  EndWatch watch(Dlg(), m_share);
+  ASSERT_NO_FATAL_FAILURE(BeginTheOperationAndClose());
+  ASSERT_TRUE(m_share.Stall());
+  EXPECT_FALSE(Dlg().RunFileWork([file = Shared() / "held.txt"] { return platform::WriteFileAtomically(file, "held"); }));
+  EndTheOperationFailed();
+  const WindowEnded ended = watch.Ended();
+  EXPECT_TRUE(ended.bHidden) << "the window the user closed stayed: " << Status();
+  EXPECT_NE(ended.said.find("The Orvalis Device Manager closed as asked; the operation it waited for failed: "
+                            "The operation failed\n"),
+            std::string::npos)
+      << ended.said;
+}
+
+// A close given up (the operation it waited for failed on its own: the
+// window stays to show it) cuts no wait any more: the next act's work on
+// the slow share (each call 150 ms, longer than a close's cut) is waited
+// for as before, and ends.
+TEST_F(CloseOfAnOperation, AfterTheCloseWasGivenUpTheNextWaitIsWhole) {
+  ASSERT_NO_FATAL_FAILURE(BeginTheOperationAndClose());
+  EndTheOperationFailed();
+  EXPECT_FALSE(Dlg().IsClosing());
+  ASSERT_TRUE(Dlg().isVisible());
+  ASSERT_TRUE(m_share.Slow(150));
+  EXPECT_TRUE(Dlg().WriteDiagnosticLog(Shared() / "report.txt"));
+  ASSERT_TRUE(m_share.Normal());
+  EXPECT_TRUE(fs::exists(Img() / "report.txt"));
+}
 
 // The share stops answering as the firmware begins to move: the records of
 // keys to put back are neither removed nor read (the identification after
@@ -1058,73 +1149,122 @@ TEST_F(ClosesOnAShare, AnUpdatesEndWhileTheShareIsStoppedEndsWithinItsBoundsSayi
   ExpectNoWindowCalls();
 }
 
-// An update's end, the share stopping as the firmware begins to move.
-struct UpdateEndCase {
-  const char* name;
-  bool bCamera;
-};
-
-void PrintTo(const UpdateEndCase& c, std::ostream* os) { *os << c.name; }
-
-class CloseDuringAnUpdatesEnd : public ClosesOnAShare,
-                                public ::testing::WithParamInterface<std::tuple<UpdateEndCase, Close>> {};
+class CloseDuringAnUpdatesEnd : public ClosesOnAShare, public ::testing::WithParamInterface<Close> {};
 
 // A close as the firmware begins to move, the share stopping then: the
 // update goes on on the device, no wait for the share holds its end (the
-// records of keys, the camera's image for its card), and the window ends
-// once the update has, its bound of 30 s never reached. What it says: the
-// firmware moved, the list of settings to put back read again at the next
-// identification; the camera's image not copied is a failure said on the
-// standard error, which does not keep the window the user closed.
+// records of keys), and the window ends once the update has, its bound of
+// 30 s never reached, saying that the firmware moved. Of the records the
+// close cut the wait for, nothing is said: the share is not known not to
+// have answered.
 TEST_P(CloseDuringAnUpdatesEnd, EndsTheWindowOnceTheUpdateHasEndedSayingWhatWasDone) {
-  const auto& [update, how] = GetParam();
+  const Close how = GetParam();
   std::unique_ptr<EndWatch> watch;
-  const auto closeAtTheStall = [&] {
+  UpdateWithTheShareStoppingAsTheFirmwareMoves([&] {
     watch = std::make_unique<EndWatch>(Dlg(), m_share);
     PostClose(how);
-  };
-  if (update.bCamera) {
-    UpdateTheCameraWithTheShareStoppingAsTheFirmwareMoves(closeAtTheStall);
-  } else {
-    UpdateWithTheShareStoppingAsTheFirmwareMoves(closeAtTheStall);
-  }
+  });
   if (HasFatalFailure()) return;
   ASSERT_TRUE(watch) << "the share did not stall as the firmware moved: " << Status();
   const WindowEnded ended = watch->Ended();
   EXPECT_TRUE(ended.bHidden) << "still open: " << Status();
   EXPECT_FALSE(ended.bLetGo) << "the window was held by the share, or a wait did not end";
   EXPECT_LT(ended.nLongestMs, kHeldAtMostMs);
-  const std::string failure =
-      UpdateFailureText(3, kCamera, GetStrCameraUpdateFailed, "[9][11]", LANG_ENGLISH);
-  if (update.bCamera) {
-    EXPECT_FALSE(fs::exists(m_cardImage)) << "the card's image was copied";
-    // (The session's end no longer waits once the update has failed.)
-    const std::string status = CloseLineAboveNotes(failure, 0) + "\n" + GetStrRecordsNotReached(0);
-    EXPECT_EQ(ended.status, how == Close::kX ? WhileTheCloseWaits(status) : status);
-    const std::string line = how == Close::kX
-                                 ? "The Orvalis Device Manager closed as asked; the operation it waited for failed: "
-                                 : "The Orvalis Device Manager closed at the session's end; the operation it waited "
-                                   "for failed: ";
-    EXPECT_NE(ended.said.find(line + CloseLineAboveNotes(failure, LANG_ENGLISH) + " " +
-                              GetStrRecordsNotReached(LANG_ENGLISH) + "\n"),
-              std::string::npos)
-        << ended.said;
-  } else {
-    EXPECT_EQ(m_pHeadset->Manifests(), 1);
-    EXPECT_EQ(ended.status, WhileTheCloseWaits(CloseLineAboveNotes(GetStrOperationSucceeded(3, kModel, 0), 0) +
-                                               "\n" + GetStrRecordsNotReached(0)));
-    EXPECT_EQ(ended.said.find("failed"), std::string::npos) << ended.said;
-  }
+  EXPECT_EQ(m_pHeadset->Manifests(), 1);
+  EXPECT_EQ(ended.status, WhileTheCloseWaits(CloseLineAboveNotes(GetStrOperationSucceeded(3, kModel, 0), 0)));
+  EXPECT_EQ(ended.said.find("failed"), std::string::npos) << ended.said;
   ExpectNoWindowCalls();
 }
 
-INSTANTIATE_TEST_SUITE_P(UpdateEnds, CloseDuringAnUpdatesEnd,
-                         ::testing::Combine(::testing::Values(UpdateEndCase{"Headset", false},
-                                                              UpdateEndCase{"CamerasCard", true}),
-                                            ::testing::Values(Close::kX, Close::kSigterm)),
-                         [](const ::testing::TestParamInfo<std::tuple<UpdateEndCase, Close>>& info) {
-                           return std::string(std::get<0>(info.param).name) + NameOf(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(UpdateEnds, CloseDuringAnUpdatesEnd, ::testing::Values(Close::kX, Close::kSigterm),
+                         [](const ::testing::TestParamInfo<Close>& info) { return NameOf(info.param); });
+
+// The camera's image copied to its card once its Bluetooth firmware has
+// moved is a step of its update that no close cuts: it is waited for as
+// long as it moves, each call within the bound.
+class CloseDuringTheCardCopy : public ClosesOnAShare, public ::testing::WithParamInterface<Close> {
+ protected:
+  // The camera's update, the share doing what share says and the window
+  // closed the way of the test as the copy begins; the window watched from
+  // then on.
+  std::unique_ptr<EndWatch> UpdateTheCameraClosingAtItsCopy(std::function<bool()> share) {
+    std::unique_ptr<EndWatch> watch;
+    UpdateTheCameraWithTheShareStoppingAsTheFirmwareMoves(
+        [&] {
+          watch = std::make_unique<EndWatch>(Dlg(), m_share);
+          PostClose(GetParam());
+        },
+        std::move(share));
+    return watch;
+  }
+};
+
+// On a share far slower than the close's cut (each call 150 ms): the copy
+// reaches the card and the update ends as it does without the close, the
+// window kept until then; nothing is said of a data folder that did not
+// answer, nor of a failure.
+TEST_P(CloseDuringTheCardCopy, OnASlowShareEndsTheUpdateWithTheImageOnTheCard) {
+  std::unique_ptr<EndWatch> watch = UpdateTheCameraClosingAtItsCopy([this] { return m_share.Slow(150); });
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(watch) << "the copy did not begin: " << Status();
+  const WindowEnded ended = watch->Ended();
+  EXPECT_TRUE(ended.bHidden) << "still open: " << Status();
+  EXPECT_FALSE(ended.bLetGo) << "the window was held by the share, or a wait did not end";
+  EXPECT_LT(ended.nLongestMs, kHeldAtMostMs);
+  const std::string succeeded = GetStrOperationSucceeded(3, kCamera, 0);
+  ASSERT_EQ(succeeded, "Firmware updated successfully");
+  EXPECT_EQ(ended.status, WhileTheCloseWaits(CloseLineAboveNotes(succeeded, 0)));
+  EXPECT_EQ(ended.said.find("failed"), std::string::npos) << ended.said;
+  EXPECT_EQ(ended.said.find(GetStrRecordsNotReached(LANG_ENGLISH)), std::string::npos) << ended.said;
+  m_share.Normal();
+  EXPECT_EQ(testsupport::ReadFile(m_cardImage), testsupport::PatternBytes(3000, 5));
+  EXPECT_FALSE(fs::exists(Img() / "__qeltra_firmware__.bin"));
+  ExpectNoWindowCalls();
+}
+
+// On a share that stops answering: the copy fails at its bound, not at the
+// close, and its failure is the update's own: the window the user closed
+// stays to show it (the session's end closes, saying it on the standard
+// error); never that the data folder did not answer, which no wait that
+// long was told. The copy left alone once the share answers puts nothing
+// on the card after its failure was told.
+TEST_P(CloseDuringTheCardCopy, OnAStoppedShareFailsAtItsBound) {
+  Dlg().SetFileWorkBoundForTests(kFileWaitForTests);
+  Clock::time_point stalledAt{};
+  std::unique_ptr<EndWatch> watch = UpdateTheCameraClosingAtItsCopy([&] {
+    stalledAt = Clock::now();
+    return m_share.Stall();
+  });
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(watch) << "the copy did not begin: " << Status();
+  const Clock::duration took = Clock::now() - stalledAt;
+  const std::string failure = UpdateFailureText(3, kCamera, GetStrCameraUpdateFailed, "[9][11]", 0);
+  if (GetParam() == Close::kX) {
+    // The job has ended: the close was dropped, the window stays.
+    EXPECT_FALSE(Dlg().IsClosing());
+    EXPECT_TRUE(Dlg().isVisible());
+    EXPECT_EQ(Status(), failure);
+    watch.reset();
+  } else {
+    const WindowEnded ended = watch->Ended();
+    EXPECT_TRUE(ended.bHidden) << "still open: " << Status();
+    EXPECT_FALSE(ended.bLetGo) << "the window was held by the share, or a wait did not end";
+    EXPECT_EQ(ended.status, failure);
+    EXPECT_NE(ended.said.find("The Orvalis Device Manager closed at the session's end; the operation it waited for "
+                              "failed: " +
+                              UpdateFailureText(3, kCamera, GetStrCameraUpdateFailed, "[9][11]", LANG_ENGLISH) + "\n"),
+              std::string::npos)
+        << ended.said;
+  }
+  EXPECT_GE(took, kFileWaitForTests) << "the copy's wait ended before its bound";
+  ASSERT_TRUE(m_share.Normal());
+  EXPECT_TRUE(platform::LeftWork::WaitUntilNone(Clock::now() + testsupport::kLeftWorkFailSafe));
+  EXPECT_FALSE(fs::exists(m_cardImage)) << "the copy given up reached the card";
+  ExpectNoWindowCalls();
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, CloseDuringTheCardCopy, ::testing::Values(Close::kX, Close::kSigterm),
+                         [](const ::testing::TestParamInfo<Close>& info) { return NameOf(info.param); });
 
 // One of the pages' works on a file of the data folder, and what the
 // window says once a close has ended it.

@@ -71,6 +71,36 @@ TEST(AtomicFile, AFileWrittenElsewhereIsTheUsersAlone) {
   }
 }
 
+// A file elsewhere (a memory card) written for a wait that lasts as long
+// as the write moves: each piece told once it has reached the medium, and
+// the name's taking told before it comes; a write told to stop at any of
+// those steps leaves the file it was to replace whole, and nothing of its
+// own.
+TEST(AtomicFile, AWriteToldStepByStepStopsWhereItIsToldToLeavingTheFileAsItWas) {
+  TempDataFolder data;
+  const std::filesystem::path card = data.Path().parent_path() / "card";
+  std::filesystem::create_directory(card);
+  const std::filesystem::path file = card / "image.bin";
+  // Three pieces of 256 KiB at most.
+  const std::string first(600 * 1024, 'a');
+  int nSteps = 0;
+  ASSERT_TRUE(platform::WriteFileAtomically(file, first, platform::Flush::kToDisk, [&nSteps] {
+    ++nSteps;
+    return true;
+  }));
+  EXPECT_EQ(nSteps, 4);
+  EXPECT_EQ(ReadFile(file), first);
+  for (int nStop = 1; nStop <= 4; ++nStop) {
+    SCOPED_TRACE(nStop);
+    int nStep = 0;
+    EXPECT_FALSE(platform::WriteFileAtomically(file, std::string(600 * 1024, 'b'), platform::Flush::kToDisk,
+                                               [&nStep, nStop] { return ++nStep < nStop; }));
+    EXPECT_EQ(nStep, nStop) << "a step after the one told to stop";
+    EXPECT_EQ(ReadFile(file), first);
+    EXPECT_EQ(FilesIn(card), std::set<std::string>{"image.bin"});
+  }
+}
+
 // Every temporary file is new, and its name is told from any other of its
 // form: a name of that form the program did not make (its last two letters
 // are not those the program makes of the rest) is not one.

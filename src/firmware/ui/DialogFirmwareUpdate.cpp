@@ -619,6 +619,7 @@ CFirmwareJob& CDialogFirmwareUpdate::BeginDispatch() {
   job.m_nError = 1;
   m_bWorkerStarted = false;
   m_bGivenUpToClose = false;
+  m_bFailedOnItsOwn = false;
   m_monitor.Reset();
   m_enginePlaces.clear();
   m_unitTrail = pMain->BeginUnitAct();
@@ -884,10 +885,13 @@ std::vector<std::string> CDialogFirmwareUpdate::UnitsOfTheJob() const {
 void CDialogFirmwareUpdate::FirmwareMoves() {
   // The records go off the window's thread (the data folder may lie on a
   // share that slows down or stops answering); ones not removed within the
-  // wait are said at the job's end.
+  // wait are said at the job's end (the records' own wait tells of
+  // itself), not where a close cut the wait short: the share may well have
+  // answered.
+  bool bCut = false;
   const std::optional<bool> removed =
-      GetMainDialog()->RunFileWork(m_storeKeys.FirmwareMovesLeavingRecords(UnitsOfTheJob()));
-  if (!removed || !*removed) m_storeKeys.NoteRecordsUnreached();
+      GetMainDialog()->RunFileWork(m_storeKeys.FirmwareMovesLeavingRecords(UnitsOfTheJob()), &bCut);
+  if (!removed && !bCut) m_storeKeys.NoteRecordsUnreached();
 }
 
 void CDialogFirmwareUpdate::ExchangeWithDevices(const std::function<void()>& exchange) {
@@ -1180,6 +1184,8 @@ void CDialogFirmwareUpdate::TellJobEnd(CFirmwareJob& job, bool bKeysBack) {
   }
   std::array<std::string, kUiLanguageCount> status;
   for (int i = 0; i < kUiLanguageCount; ++i) status[std::size_t(i)] = pMain->m_strStatus[i];
+  // (What a close cut is not what ended it.)
+  if (m_bFailedOnItsOwn) m_fileWaits.TakeCutShort();
   pMain->EndOperation(bGivenUp ? OperationOutcome::GivenUp() : OperationOutcome::Failed(std::move(status)));
 }
 

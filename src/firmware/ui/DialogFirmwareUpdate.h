@@ -451,6 +451,10 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // The job stopped because a close asked it to (FailGivenUp): its end
   // tells so, not a failure.
   bool m_bGivenUpToClose = false;
+  // The job failed at a step no close cuts (the camera's image copied to
+  // its card): its failure is its own, whatever waits a close cut before or
+  // after it, and keeps the window the user closed.
+  bool m_bFailedOnItsOwn = false;
   // What came back for the server's firmware index (none while it is asked
   // for); once read, the job holds the version of the model (0.0 when the
   // index lists none).

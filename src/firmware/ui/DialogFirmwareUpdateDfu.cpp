@@ -345,13 +345,16 @@ CDialogFirmwareUpdate::AfterBack CDialogFirmwareUpdate::ContinueAfterDeviceBack(
     return AfterBack::kGoesOn;
   }
   if (nTarget == kFourNumberCamera && m_dfu.m_nActiveEngine != 0) {
-    // The camera takes its own firmware from its memory card.
+    // The camera takes its own firmware from its memory card: a step of
+    // its update, which no close cuts (its Bluetooth firmware has moved).
     // Off the window's thread, as work on the data folder, where the image
-    // lies: one the share does not answer for within the wait is a copy
-    // that failed.
+    // lies, waited for as long as it moves: a step the share or the card
+    // does not answer for within the wait is a copy that failed.
     const CameraImages images = GetCameraImagePaths(pMain->DataFolder());
-    const std::optional<CameraCardCopy> copy = pMain->RunFileWork([images] { return CopyCameraCardImage(images); });
+    const std::optional<CameraCardCopy> copy = pMain->RunMovingFileWork(
+        [images](platform::WorkMoves& moves) { return CopyCameraCardImage(images, [&moves] { return moves.Moved(); }); });
     if (copy != CameraCardCopy::kCopied) {
+      m_bFailedOnItsOwn = true;
       FailDispatch(job, GetStrCameraUpdateFailed, "[9][11]");
       return AfterBack::kFailed;
     }

@@ -186,6 +186,22 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
       return true;
     };
   };
+  // How many ms slower each call on a share is (from 1 to 10000), and
+  // what it implies.
+  auto slowMs = [&](int& target, bool* pImplied) -> Handler {
+    return [&, pImplied] {
+      std::string v;
+      if (!value(&v)) return false;
+      int n = 0;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc() || end != v.data() + v.size() || n < 1 || n > 10000) {
+        return wrong("not a number of ms from 1 to 10000");
+      }
+      target = n;
+      if (pImplied != nullptr) *pImplied = true;
+      return true;
+    };
+  };
   // A value of the device given last.
   auto deviceValue = [&](std::function<bool(DeviceOptions& d, const std::string& v)> take) -> Handler {
     return [&, take = std::move(take)] {
@@ -314,6 +330,8 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          options.bCard = true;
          return true;
        }},
+      {"--card-slow", slowMs(options.nCardSlowMs, &options.bCard)},
+      {"--share-slow", slowMs(options.nShareSlowMs, nullptr)},
       {"--chip-writes-disabled",
        [&] {
          options.bChipWritesDisabled = true;
@@ -368,7 +386,12 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
     if (pError != nullptr) *pError = error;
     return std::nullopt;
   }
+  if (options.nShareSlowMs != 0 && !options.dataFolder.empty()) {
+    if (pError != nullptr) *pError = "--share-slow puts the data folder on a share of its own: give no --data with it";
+    return std::nullopt;
+  }
   if (!options.tourFolder.empty() && (!options.devices.empty() || options.bServer || options.bCard ||
+                                        options.nShareSlowMs != 0 ||
                                         options.bChipWritesDisabled || options.bUsbFullSpeed || options.bHotplug)) {
     if (pError != nullptr) *pError = "--tour brings its own devices and server: give only --language with it";
     return std::nullopt;
@@ -426,6 +449,11 @@ Around them:
                              closed halfway) or large (a length announced
                              beyond what any download takes); implies --server
   --card                     a removable card holding the camera's marker file
+  --card-slow MS             each call on the card MS ms slower: the card on a
+                             FUSE share of the tests, as a slow memory card
+                             (implies --card)
+  --share-slow MS            the data folder on a FUSE share of the tests, each
+                             call MS ms slower, as a share far away
   --chip-writes-disabled     changes through a device's Bluetooth chip are not
                              enabled, as in a settings file without the line
                              that enables them

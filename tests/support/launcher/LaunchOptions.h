@@ -88,6 +88,13 @@ struct LaunchOptions {
   // Answers of the server that are not the files (implies the server).
   std::vector<ServerAnswerOption> serverAnswers;
   bool bCard = false;  // a removable card holding the camera's marker file
+  // Each call on the card this many ms slower (the card served by the
+  // tests' FUSE share, as a slow memory card is; 0: a local folder).
+  // Implies the card.
+  int nCardSlowMs = 0;
+  // The data folder on the tests' FUSE share, each call this many ms slower
+  // (a network share far away; 0: a local folder).
+  int nShareSlowMs = 0;
   // Changes through a device's Bluetooth chip are refused as on a system
   // whose settings file does not enable them (the launcher enables them).
   bool bChipWritesDisabled = false;

@@ -29,6 +29,7 @@
 #include "platform/Platform.h"
 #include "platform/ProcessRunner.h"
 #include "support/CallRoute.h"
+#include "support/SlowShare.h"
 #include "support/TempDataFolder.h"
 #include "support/sim/SimCallWatch.h"
 
@@ -84,7 +85,23 @@ int RunWindowMode(const launcher::LaunchOptions& options) {
   // The file dialogs in their own process, as the program has them.
   SetFileChooserProgram(ODM_CHOOSER_PATH);
   std::unique_ptr<testsupport::TempDataFolder> temporary;
-  if (options.dataFolder.empty()) {
+  // The data folder on a share far away (--share-slow): gone after the
+  // window and the world, its held calls let go first.
+  std::unique_ptr<testsupport::SlowShare> share;
+  if (options.nShareSlowMs != 0) {
+    share = std::make_unique<testsupport::SlowShare>(ODM_SLOWSHARE_PATH);
+    if (!share->Missing().empty()) {
+      std::fprintf(stderr, "odm_launcher: no slow share: %s\n", share->Missing().c_str());
+      return 2;
+    }
+    std::filesystem::create_directories(share->Source() / "OrvalisDeviceManager" / "IMG");
+    platform::SetDataFolderOverride(share->Mount() / "OrvalisDeviceManager" / "IMG");
+    if (!share->Slow(options.nShareSlowMs)) {
+      std::fprintf(stderr, "odm_launcher: the share does not answer\n");
+      return 2;
+    }
+    std::printf("data folder on a share: each call %d ms slower\n", options.nShareSlowMs);
+  } else if (options.dataFolder.empty()) {
     temporary = std::make_unique<testsupport::TempDataFolder>();
   } else {
     platform::SetDataFolderOverride(options.dataFolder);

@@ -19,6 +19,7 @@
 #include "platform/WebDownload.h"
 #include "settings/DeviceWrite.h"
 #include "support/PackageBuilder.h"
+#include "support/SlowShare.h"
 #include "support/TempDataFolder.h"
 #include "support/sim/SimModelParams.h"
 #include "transport/BlueCorePath.h"
@@ -56,14 +57,16 @@ enum class Feed {
   kParts,    // a two-part package over the plain HID part transfer
   kImage,    // a one-image package, sent as one image with a restart
   kControl,  // a one-image package in control reports with CRC
+  kCamera,   // the camera's package: its Bluetooth DFU file through the chip's DFU engine, and the image its
+             // memory card takes
 };
 
 Feed FeedOf(int nModel, DeviceKind kind) {
   const UpdatePath path = GetUpdatePath(nModel);
   switch (kind) {
     case DeviceKind::kBlueCore:
-      return path == UpdatePath::kDfu && nModel != kCameraModel && nModel != kTwoDeviceModel ? Feed::kDfu
-                                                                                           : Feed::kNone;
+      if (nModel == kCameraModel) return Feed::kCamera;
+      return path == UpdatePath::kDfu && nModel != kTwoDeviceModel ? Feed::kDfu : Feed::kNone;
     case DeviceKind::kHid:
       if (path == UpdatePath::kHidQb) return Feed::kImage;
       if (path == UpdatePath::kHidAi) return Feed::kControl;
@@ -102,6 +105,7 @@ struct Firmware {
   std::string bytes;  // the file
   std::vector<std::pair<uint8_t, std::string>> parts;  // what a HID part transfer receives
   std::string image;  // what a control transfer or the DFU engine receives
+  std::string card;   // what the camera's memory card receives
 };
 
 // The sizes of the firmware the server offers: small ones that the
@@ -113,9 +117,10 @@ struct FirmwareSizes {
   size_t part1, part2;
   size_t image;
   size_t controlImage;
+  size_t cardImage;
 };
-constexpr FirmwareSizes kQuickSizes = {60000, 25000, 3000, 21000, 21000};
-constexpr FirmwareSizes kDeviceSizes = {1024 * 1024, 768 * 1024, 256 * 1024, 1024 * 1024, 128 * 1024};
+constexpr FirmwareSizes kQuickSizes = {60000, 25000, 3000, 21000, 21000, 1024 * 1024};
+constexpr FirmwareSizes kDeviceSizes = {1024 * 1024, 768 * 1024, 256 * 1024, 1024 * 1024, 128 * 1024, 4 * 1024 * 1024};
 
 Firmware MakeFirmware(int nModel, Feed feed, Version v, uint32_t seed, const FirmwareSizes& sizes) {
   Firmware f;
@@ -125,11 +130,17 @@ Firmware MakeFirmware(int nModel, Feed feed, Version v, uint32_t seed, const Fir
   b.Model(uint32_t(nModel));
   switch (feed) {
     case Feed::kNone: break;
-    case Feed::kDfu: {
+    case Feed::kDfu:
+    case Feed::kCamera: {
       const std::string tag = MakeDfuModelTag(name, nModel);
       f.image = sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, sizes.dfu, char('a' + seed % 26)),
                                    GetMakerUsbVendorId(), uint16_t(nModel));
       f.bytes = f.image;
+      if (feed == Feed::kCamera) {
+        // The package: its Bluetooth image, then the card's.
+        f.card = testsupport::PatternBytes(sizes.cardImage, seed);
+        f.bytes = b.AddPart(0, 1, f.image).AddPart(0, 2, f.card).Build().bytes;
+      }
       break;
     }
     case Feed::kParts: {
@@ -486,7 +497,21 @@ std::unique_ptr<SimWorld> SimWorld::Make(const LaunchOptions& options, std::stri
   if (options.bUsbFullSpeed) {
     world->ClockLinks(linkClock ? linkClock : std::make_shared<sim::SimRealTimeLinkClock>());
   }
-  if (options.bCard) {
+  if (options.nCardSlowMs != 0) {
+    // The card on a share of its own, each call on it slower (the launcher
+    // itself writes its marker beside the share).
+    world->m_cardShare = std::make_unique<testsupport::SlowShare>(ODM_SLOWSHARE_PATH);
+    if (!world->m_cardShare->Missing().empty()) {
+      *pError = "no slow card: " + world->m_cardShare->Missing();
+      return nullptr;
+    }
+    testsupport::WriteFile(world->m_cardShare->Source() / kCameraCardMarker, "card");
+    if (!world->m_cardShare->Slow(options.nCardSlowMs)) {
+      *pError = "the card's share does not answer";
+      return nullptr;
+    }
+    world->m_bus.Drives().Add(world->m_cardShare->Mount());
+  } else if (options.bCard) {
     std::string pattern = (std::filesystem::temp_directory_path() / "odm-card-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
       *pError = "no folder for the removable card";
@@ -783,12 +808,15 @@ void SimWorld::Serve() {
     const std::string name = GetModelName(m.nModel, 1);
     m_server->SetBody(m.update.file, m.update.bytes);
     served.push_back({Files::kFirmware, {m.update.file, m.update.bytes}});
-    index += name + ":v" + VersionText(m.updateVersion) + ":" + m.update.file + "\n";
+    // The camera's server lists its version in four numbers, its own two
+    // last.
+    const std::string form = m.feed == Feed::kCamera ? "0.0." : "";
+    index += name + ":v" + form + VersionText(m.updateVersion) + ":" + m.update.file + "\n";
     if (m.feed == Feed::kControl) continue;
     for (const auto& [version, backup] : m.backups) {
       m_server->SetBody(backup.file, backup.bytes);
       served.push_back({Files::kBackup, {backup.file, backup.bytes}});
-      revisions += name + ":v" + VersionText(version) + ":" + backup.file + "\n";
+      revisions += name + ":v" + form + VersionText(version) + ":" + backup.file + "\n";
     }
   }
   for (SimDevice& d : m_devices) {
@@ -799,7 +827,8 @@ void SimWorld::Serve() {
     const Firmware& update = model->update;
     switch (model->feed) {
       case Feed::kNone: break;
-      case Feed::kDfu: {
+      case Feed::kDfu:
+      case Feed::kCamera: {
         // Firmware that keeps no number in the version key leaves it cleared.
         const bool bKeepsNone = std::find(d.options.faults.begin(), d.options.faults.end(),
                                           DeviceFault::kKeepsNoVersion) != d.options.faults.end();
@@ -1055,6 +1084,10 @@ std::vector<std::string> SimWorld::Describe() const {
   }
   if (m_server) lines.push_back("update server: " + m_server->BaseUrl());
   if (!m_cardFolder.empty()) lines.push_back("removable card: " + m_cardFolder.string());
+  if (m_cardShare) {
+    lines.push_back("removable card: " + m_cardShare->Mount().string() + " (each call " +
+                    std::to_string(m_options.nCardSlowMs) + " ms slower)");
+  }
   if (m_options.bUsbFullSpeed) lines.push_back("transfers: USB full speed, one 64-byte packet per 1 ms frame");
   return lines;
 }

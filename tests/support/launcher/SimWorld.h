@@ -37,6 +37,7 @@
 #include "launcher/LaunchOptions.h"
 #include "platform/Platform.h"
 #include "platform/WebClient.h"
+#include "support/SlowShare.h"
 #include "support/TestServer.h"
 #include "support/sim/SimControlTransfer.h"
 #include "support/sim/SimFirmware.h"
@@ -133,6 +134,9 @@ class SimWorld {
   // of a two-unit model).
   std::vector<std::shared_ptr<sim::SimHidDevice>> m_extraInterfaces;
   std::filesystem::path m_cardFolder;
+  // The card on a share of its own (--card-slow), unmounted as the world
+  // goes, after the program's last call on it.
+  std::unique_ptr<testsupport::SlowShare> m_cardShare;
   std::unique_ptr<testsupport::TestServer> m_server;
   std::unique_ptr<platform::IWebClient> m_web;
 };

@@ -1137,8 +1137,9 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     s.ShootFailure("camera-no-card", true);
   }
   {
-    // The server answers, but has no firmware for the camera.
-    Scene s(camera, nLanguage, {"--device", "0x3020", "--card", "--server"});
+    // The server answers, but has no firmware for the model (one the
+    // launcher does not update).
+    Scene s(camera, nLanguage, {"--device", "0x5510", "--server"});
     s.NameBoxes("no-firmware-box");
     s.Identify();
     s.Shoot("no-firmware-for-model");
