@@ -29,10 +29,12 @@ void PlaceOverMiddleOf(QDialog& dialog, const QWidget* pMain) {
   const QRect main = pMain->geometry();
   const QPoint at(main.left() + (main.width() - dialog.width()) / 2, main.top() + (main.height() - dialog.height()) / 2);
   // The dialog's own area goes there, its frame (whatever size the window
-  // manager gives it) around it: a window not yet made would take the point
-  // for its frame's corner (asking for its handle makes it).
-  static_cast<void>(dialog.winId());
-  dialog.move(at);
+  // manager gives it) around it: a geometry is the window's own area, where
+  // a window not yet made would take a point it is moved to for its frame's
+  // corner. (Not made for it: asking for its handle, winId, would give every
+  // child of its parent a window of its own, and a press on the main window
+  // would then reach those.)
+  dialog.setGeometry(QRect(at, dialog.size()));
 }
 
 CDialogMessageBox::CDialogMessageBox(QWidget* pParent)

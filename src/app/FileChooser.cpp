@@ -124,8 +124,10 @@ class CInputHold final : public QObject {
     CancelFileChooser();
   }
 
-  // A press on the window's own X: given to the window (at a point of it)
-  // or to the control itself.
+  // A press on the window's own X: given to the control itself, or to the
+  // window at a point of it - the window's own, or that of one of its
+  // children that has a window of its own (the X's among them), whichever
+  // the window system gave the press to.
   bool OnCloseControl(QObject* pObject, const QMouseEvent* pPress) const {
     QWidget* pControl = CloseControl();
     if (pControl == nullptr || m_pWindow == nullptr || pControl->window() != m_pWindow || !pControl->isVisible() ||
@@ -133,8 +135,15 @@ class CInputHold final : public QObject {
       return false;
     }
     if (pObject == pControl) return true;
-    if (pObject != m_pWindow->windowHandle()) return false;
-    QWidget* pAt = m_pWindow->childAt(pPress->position().toPoint());
+    const QWindow* pMain = m_pWindow->windowHandle();
+    const auto* pGiven = qobject_cast<const QWindow*>(pObject);
+    if (pMain == nullptr || pGiven == nullptr ||
+        (pGiven != pMain && !pMain->isAncestorOf(pGiven, QWindow::ExcludeTransients))) {
+      return false;
+    }
+    const QPoint at = pGiven == pMain ? pPress->position().toPoint()
+                                      : m_pWindow->mapFromGlobal(pGiven->mapToGlobal(pPress->position()).toPoint());
+    QWidget* pAt = m_pWindow->childAt(at);
     return pAt != nullptr && (pAt == pControl || pControl->isAncestorOf(pAt));
   }
 

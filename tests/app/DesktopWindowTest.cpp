@@ -202,7 +202,8 @@ class WindowManagerProbe {
   bool m_bAtOne = false;
 };
 
-// Runs check on the modal window opened by open, then closes it.
+// Runs check on the modal window opened by open, then closes it (unless
+// check has answered it).
 template <typename Open>
 void WhileModal(Open open, const std::function<void(QWidget*)>& check) {
   bool bChecked = false;
@@ -213,6 +214,7 @@ void WhileModal(Open open, const std::function<void(QWidget*)>& check) {
     bChecked = true;
     ShowOnScreen(modal);
     check(modal);
+    if (!modal->isVisible()) return;
     if (auto* box = qobject_cast<CDialogMessageBox*>(modal)) box->OnOK();
     else if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
   });
@@ -372,42 +374,121 @@ TEST_F(DesktopWindow, TheFileDialogsOwnProcessOpensOverTheWindowAndAnswersIt) {
   EXPECT_TRUE(std::filesystem::exists(typed));
 }
 
-// Before the file dialog's process has its dialog up (it may wait for a
-// share it looks at), a click on the window's X, as the pointer makes it,
-// ends the wait and closes the window; so does Alt+F4.
+// Opens the report's Save dialog, whose process does not have it up (it
+// may wait for a share it looks at), and closes the window meanwhile: a
+// click on its X, as the pointer makes it, or Alt+F4. The wait ends, with
+// the busy cursor shown until then, and the window closes.
+void CloseWhileTheFileDialogIsOnItsWay(CUpdaterDlg& dlg, bool bAltF4) {
+  testsupport::StandInChooser chooser(testsupport::StandInChooser::Answer::kNotUpUntilKilled);
+  bool bBusy = false;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (!chooser.Started()) return timer.start(20);
+    bBusy = QApplication::overrideCursor() != nullptr;
+    if (bAltF4) {
+      Xdotool({"windowactivate", "--sync", QString::number(dlg.winId())});
+      Xdotool({"key", "alt+F4"});
+      return;
+    }
+    // (Told before the window's hold, which takes the press.)
+    PointerLog log;
+    MovePointerTo(dlg.m_btnClose->mapToGlobal(dlg.m_btnClose->rect().center()), log);
+    PressButton(log);
+  });
+  timer.start(0);
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  QObject::connect(&giveUp, &QTimer::timeout, [] { CancelFileChooser(); });
+  giveUp.start(kWaitMs);
+  dlg.OnMenuDiagnosticLog();
+  // (The button pressed on the X, let go wherever the pointer is.)
+  if (!bAltF4) Xdotool({"mouseup", "1"});
+  EXPECT_TRUE(giveUp.isActive()) << "the wait did not end";
+  EXPECT_TRUE(bBusy);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, kWaitMs)) << "the window stayed";
+}
+
 TEST_F(DesktopWindow, BeforeTheFileDialogIsUpTheWindowsCloseClosesIt) {
   for (const bool bAltF4 : {false, true}) {
     SCOPED_TRACE(bAltF4 ? "Alt+F4" : "the X");
     testsupport::DialogFixture f;
+    CloseWhileTheFileDialogIsOnItsWay(Shown(f), bAltF4);
+  }
+}
+
+// The children of the window that have a window of their own on the X
+// server.
+int NativeChildren(const QWidget& window) {
+  int n = 0;
+  for (const QWidget* child : window.findChildren<QWidget*>()) n += !child->isWindow() && child->internalWinId() != 0;
+  return n;
+}
+
+// So it is once a box has stood over the window's middle (the offers, a
+// message box placed so), however it was answered: placing a box gives none
+// of the window's children a window of its own. And so it is where a child,
+// the X among them, has one: the press is the X's whichever window the X
+// server gives it to.
+TEST_F(DesktopWindow, AfterABoxOverItsMiddleTheWindowsCloseStillClosesItBeforeTheFileDialogIsUp) {
+  auto programOffer = [](std::function<void(CDialogMessageBox&)> answer) {
+    return [answer](CUpdaterDlg& dlg) {
+      WhileModal([&] { dlg.m_dlgDeviceSelection.AskAppUpdate(9, 0, 0); },
+                 [&](QWidget* box) { answer(*qobject_cast<CDialogMessageBox*>(box)); });
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void(CUpdaterDlg&)> before;
+    bool bAltF4;
+    bool bNativeChildren = false;  // given by the case itself
+  } cases[] = {
+      {"program offer, YES", programOffer([](CDialogMessageBox& box) { box.OnOK(); }), false},
+      {"program offer, NO", programOffer([](CDialogMessageBox& box) { box.OnCancel(); }), false},
+      {"program offer, Esc", programOffer([](CDialogMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }),
+       false},
+      {"program offer, then Alt+F4", programOffer([](CDialogMessageBox& box) { box.OnCancel(); }), true},
+      {"firmware offer",
+       [](CUpdaterDlg& dlg) {
+         WhileModal(
+             [&] {
+               CDialogNewUpdateFound offer(&dlg, &dlg.m_dlgFirmwareUpdate);
+               offer.DoModal();
+             },
+             [](QWidget*) {});
+       },
+       false},
+      {"message box over the middle",
+       [](CUpdaterDlg& dlg) {
+         WhileModal(
+             [&] {
+               CDialogMessageBox box(&dlg);
+               box.Setup("text", 0, std::nullopt, std::string("OK"), {400, 130});
+               box.SetOverMiddle();
+               box.DoModal();
+             },
+             [](QWidget*) {});
+       },
+       false},
+      {"the X with a window of its own",
+       [](CUpdaterDlg& dlg) {
+         dlg.m_btnClose->setAttribute(Qt::WA_NativeWindow);
+         ASSERT_NE(dlg.m_btnClose->internalWinId(), 0u);
+       },
+       false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::DialogFixture f;
     CUpdaterDlg& dlg = Shown(f);
-    testsupport::StandInChooser chooser(testsupport::StandInChooser::Answer::kNotUpUntilKilled);
-    bool bBusy = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      if (!chooser.Started()) return timer.start(20);
-      bBusy = QApplication::overrideCursor() != nullptr;
-      if (bAltF4) {
-        Xdotool({"windowactivate", "--sync", QString::number(dlg.winId())});
-        Xdotool({"key", "alt+F4"});
-        return;
-      }
-      // (Told before the window's hold, which takes the press.)
-      PointerLog log;
-      MovePointerTo(dlg.m_btnClose->mapToGlobal(dlg.m_btnClose->rect().center()), log);
-      PressButton(log);
-    });
-    timer.start(0);
-    QTimer giveUp;
-    giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, [] { CancelFileChooser(); });
-    giveUp.start(kWaitMs);
-    dlg.OnMenuDiagnosticLog();
-    // (The button pressed on the X, let go wherever the pointer is.)
-    if (!bAltF4) Xdotool({"mouseup", "1"});
-    EXPECT_TRUE(giveUp.isActive()) << "the wait did not end";
-    EXPECT_TRUE(bBusy);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, kWaitMs)) << "the window stayed";
+    ASSERT_EQ(NativeChildren(dlg), 0);
+    c.before(dlg);
+    if (HasFatalFailure()) return;
+    if (!c.bNativeChildren) {
+      EXPECT_EQ(NativeChildren(dlg), 0) << "the box gave the window's children windows of their own";
+    }
+    ASSERT_TRUE(dlg.isVisible());
+    CloseWhileTheFileDialogIsOnItsWay(dlg, c.bAltF4);
   }
 }
 

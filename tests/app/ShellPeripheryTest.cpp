@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
+#include <QWindow>
 #include <unistd.h>
 
 #include <chrono>
@@ -729,6 +730,13 @@ TEST(FileChooserWait, UntilTheDialogIsUpEscOrTheWindowsCloseEndTheWait) {
   } cases[] = {
       {"Esc", [](CUpdaterDlg& dlg) { QTest::keyClick(dlg.m_btnNext, Qt::Key_Escape); }, false},
       {"the window's X", [](CUpdaterDlg& dlg) { QTest::mouseClick(dlg.m_btnClose, Qt::LeftButton); }, true},
+      // (The press given to the X's own window, as the window system does.)
+      {"the window's X with a window of its own",
+       [](CUpdaterDlg& dlg) {
+         dlg.m_btnClose->setAttribute(Qt::WA_NativeWindow);
+         QTest::mouseClick(dlg.m_btnClose->windowHandle(), Qt::LeftButton, {}, dlg.m_btnClose->rect().center());
+       },
+       true},
       {"the desktop's close",
        [](CUpdaterDlg& dlg) {
          QCloseEvent close;
