@@ -221,6 +221,24 @@ constexpr TextRow kLogSaved = {
     "Dziennik diagnostyczny został zapisany jako:\n%s",
 };
 
+// The report's file type in its Save dialog. The pattern stands in ASCII
+// parentheses at the end in every language: the file dialogs read it there.
+constexpr TextRow kLogFilter = {
+    "Diagnostic Log Files(*.ovmgrlog)",
+    "Fichiers de journal de diagnostic (*.ovmgrlog)",
+    "Diagnoseprotokolldateien (*.ovmgrlog)",
+    "File del registro diagnostico (*.ovmgrlog)",
+    "診断ログファイル (*.ovmgrlog)",
+    "진단 로그 파일 (*.ovmgrlog)",
+    "Archivos de registro de diagnóstico (*.ovmgrlog)",
+    "Diagnoselogboekbestanden (*.ovmgrlog)",
+    "Файлы журнала диагностики (*.ovmgrlog)",
+    "诊断日志文件 (*.ovmgrlog)",
+    "Diagnostiikkalokitiedostot (*.ovmgrlog)",
+    "Soubory diagnostického protokolu (*.ovmgrlog)",
+    "Pliki dziennika diagnostycznego (*.ovmgrlog)",
+};
+
 constexpr TextRow kLogNotSaved = {
     "The diagnostic log could not be saved as:\n%s\n\nChoose a folder in which you may create files.",
     "Impossible d'enregistrer le journal de diagnostic sous\u00A0:\n%s\n\n"
@@ -314,6 +332,7 @@ static_assert(AllRowsComplete(kAppUpdatePrompt,
                               kOpenFolder,
                               kLogSaved,
                               kLogNotSaved,
+                              kLogFilter,
                               kSettingsNotSaved,
                               kSettingsNotSavedShort,
                               kClosesAfterOperation));
@@ -332,6 +351,7 @@ const TextRow* const kAllRows[] = {
     &kOpenFolder,
     &kLogSaved,
     &kLogNotSaved,
+    &kLogFilter,
     &kSettingsNotSaved,
     &kSettingsNotSavedShort,
     &kClosesAfterOperation,
@@ -369,6 +389,7 @@ std::string UpdateDownloadFailureText(const FileDownloadResult& result, int nLan
 std::string GetStrOpenFolder(int nLanguage) { return GetText(kOpenFolder, nLanguage); }
 std::string GetStrDiagnosticLogSaved(int nLanguage) { return GetText(kLogSaved, nLanguage); }
 std::string GetStrDiagnosticLogNotSaved(int nLanguage) { return GetText(kLogNotSaved, nLanguage); }
+std::string GetStrDiagnosticLogFilter(int nLanguage) { return GetText(kLogFilter, nLanguage); }
 std::string GetStrSettingsNotSaved(int nLanguage) { return GetText(kSettingsNotSaved, nLanguage); }
 std::string GetStrSettingsNotSavedShort(int nLanguage) { return GetText(kSettingsNotSavedShort, nLanguage); }
 std::string GetStrClosesAfterOperation(int nLanguage) { return GetText(kClosesAfterOperation, nLanguage); }

@@ -41,7 +41,6 @@ constexpr int ID_MENU_DIAGNOSTIC_LOG = 32778;
 constexpr int ID_MENU_CLOSE = 32784;
 
 constexpr const char* kHelpPage = "TolkaBluetoothDeviceManagerForWindowsHelp/Contents/Resources/English/overview.html";
-constexpr const char* kLogFilter = "Diagnostic Log Files(*.ovmgrlog)";
 
 int ControlId(const QWidget* w) { return w->objectName().toInt(); }
 
@@ -328,7 +327,7 @@ void CUpdaterDlg::OnMenuDiagnosticLog() {
   choice.bSave = true;
   choice.folder = folder.string();
   choice.name = DiagnosticLogFileName(std::time(nullptr));
-  choice.filter = kLogFilter;
+  choice.filter = GetStrDiagnosticLogFilter(m_nLanguage);
   const std::optional<std::string> chosen = ChooseFile(this, choice);
   if (!chosen || chosen->empty()) return;
   SaveDiagnosticLog(*chosen);

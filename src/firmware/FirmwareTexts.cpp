@@ -218,23 +218,39 @@ constexpr TextRow kDeviceDisconnected = {
 
 // An update or restore refused because the unit is not where it was
 // recognised and the one device of its model on the bus, elsewhere, tells
-// no address (the unit itself in its update mode, or another unit).
+// no address (the unit itself in its update mode, or another unit), with
+// what to do: back at its port its place tells it; switched off and on it
+// tells its address.
 constexpr TextRow kUnitElsewhere = {
-    "A device of this model is connected at another USB port and does not tell whether it is the recognized device",
-    "Un appareil de ce modèle est connecté à un autre port USB et n'indique pas s'il s'agit de l'appareil reconnu",
+    "A device of this model is connected at another USB port and does not tell whether it is the recognized device. "
+    "Connect it to the USB port where it was recognized, or switch it off and on, and try again",
+    "Un appareil de ce modèle est connecté à un autre port USB et n'indique pas s'il s'agit de l'appareil reconnu. "
+    "Connectez-le au port USB où il a été reconnu, ou éteignez-le et rallumez-le, puis réessayez",
     "Ein Gerät dieses Modells ist an einem anderen USB-Anschluss angeschlossen und gibt nicht an, ob es das "
-    "erkannte Gerät ist",
-    "Un dispositivo di questo modello è collegato a un'altra porta USB e non indica se è il dispositivo riconosciuto",
-    "このモデルのデバイスが別のUSBポートに接続されていますが、認識されたデバイスかどうかを示していません",
-    "이 모델의 장치가 다른 USB 포트에 연결되어 있으며 인식된 장치인지 알려 주지 않습니다",
-    "Hay un dispositivo de este modelo conectado a otro puerto USB que no indica si es el dispositivo reconocido",
+    "erkannte Gerät ist. Schließen Sie es an dem USB-Anschluss an, an dem es erkannt wurde, oder schalten Sie es "
+    "aus und wieder ein, und versuchen Sie es erneut",
+    "Un dispositivo di questo modello è collegato a un'altra porta USB e non indica se è il dispositivo "
+    "riconosciuto. Collegarlo alla porta USB in cui è stato riconosciuto, oppure spegnerlo e riaccenderlo, quindi "
+    "riprovare",
+    "このモデルのデバイスが別のUSBポートに接続されていますが、認識されたデバイスかどうかを示していません。認識されたときのUSBポートに接続するか、電源を切って入れ直してから、やり直してください",
+    "이 모델의 장치가 다른 USB 포트에 연결되어 있으며 인식된 장치인지 알려 주지 않습니다. 인식되었던 USB 포트에 "
+    "연결하거나 전원을 껐다가 켠 후 다시 시도하십시오",
+    "Hay un dispositivo de este modelo conectado a otro puerto USB que no indica si es el dispositivo reconocido. "
+    "Conéctelo al puerto USB en el que se ha reconocido, o apáguelo y enciéndalo, e inténtelo de nuevo",
     "Er is een apparaat van dit model aangesloten op een andere USB-poort dat niet aangeeft of het het herkende "
-    "apparaat is",
-    "Устройство этой модели подключено к другому USB-порту и не сообщает, является ли оно распознанным устройством",
-    "此型号的一台设备连接在另一个 USB 端口上，无法确定它是否为已识别的设备",
-    "Tämän mallin laite on liitetty toiseen USB-porttiin, eikä se kerro, onko se tunnistettu laite",
-    "Zařízení tohoto modelu je připojeno k jinému portu USB a neudává, zda jde o rozpoznané zařízení",
-    "Urządzenie tego modelu jest podłączone do innego portu USB i nie podaje, czy jest to rozpoznane urządzenie",
+    "apparaat is. Sluit het aan op de USB-poort waar het werd herkend, of zet het uit en weer aan, en probeer het "
+    "nogmaals",
+    "Устройство этой модели подключено к другому USB-порту и не сообщает, является ли оно распознанным "
+    "устройством. Подключите его к USB-порту, где оно было распознано, или выключите и снова включите его и "
+    "повторите попытку",
+    "此型号的一台设备连接在另一个 USB 端口上，无法确定它是否为已识别的设备。请将其连接到识别时所用的 USB 端口，或关闭设备再打开，然后再试一次",
+    "Tämän mallin laite on liitetty toiseen USB-porttiin, eikä se kerro, onko se tunnistettu laite. Liitä se "
+    "USB-porttiin, jossa se tunnistettiin, tai sammuta ja käynnistä laite, ja yritä uudelleen",
+    "Zařízení tohoto modelu je připojeno k jinému portu USB a neudává, zda jde o rozpoznané zařízení. Připojte je "
+    "k portu USB, u kterého bylo rozpoznáno, nebo je vypněte a zapněte a zkuste to znovu",
+    "Urządzenie tego modelu jest podłączone do innego portu USB i nie podaje, czy jest to rozpoznane urządzenie. "
+    "Podłącz je do portu USB, przy którym zostało rozpoznane, albo wyłącz je i włącz, a następnie spróbuj jeszcze "
+    "raz",
 };
 
 constexpr TextRow kPressButton = {

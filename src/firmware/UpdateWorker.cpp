@@ -129,6 +129,7 @@ void CUpdateWorker::SetFailure(std::string (*reason)(int nLanguage), const std::
     switch (m_lastLook) {
       case LastLook::kNothing: break;
       case LastLook::kUntold: reason = GetStrUnitNotTold; break;
+      case LastLook::kUntoldBesideOther: reason = GetStrUnitUntoldBesideOther; break;
       case LastLook::kOtherUnit: reason = GetStrNotRecognizedDevice; break;
       case LastLook::kSilent: reason = GetStrDeviceNotAnswering; break;
     }
@@ -216,7 +217,7 @@ void CUpdateWorker::NoteLook(UnitFound found) {
   if (Trail().UnitSilent()) {
     m_lastLook = LastLook::kSilent;
   } else if (found == UnitFound::kUntold) {
-    m_lastLook = LastLook::kUntold;
+    m_lastLook = Trail().UnitUntoldBesideOther() ? LastLook::kUntoldBesideOther : LastLook::kUntold;
   } else if (found == UnitFound::kOtherUnit) {
     m_lastLook = LastLook::kOtherUnit;
   }
@@ -357,7 +358,8 @@ bool CUpdateWorker::RestartWait(int nMs) {
 bool CUpdateWorker::UnplannedWait(int nMs) { return CountedWait(nMs, true); }
 
 bool CUpdateWorker::WaitForDevice(int nMs) {
-  const bool bOther = m_lastLook == LastLook::kOtherUnit || m_lastLook == LastLook::kUntold;
+  const bool bOther = m_lastLook == LastLook::kOtherUnit || m_lastLook == LastLook::kUntold ||
+                      m_lastLook == LastLook::kUntoldBesideOther;
   Show(bOther ? Shown::kOtherDevice : Shown::kWaiting);
   return UnplannedWait(nMs);
 }

@@ -359,7 +359,7 @@ class CUpdateWorker {
   // The unit as the last look for its interfaces found it: a failure that
   // follows says so, whatever its step.
   void NoteLook(UnitFound found);
-  enum class LastLook { kNothing, kUntold, kOtherUnit, kSilent };
+  enum class LastLook { kNothing, kUntold, kUntoldBesideOther, kOtherUnit, kSilent };
   LastLook m_lastLook = LastLook::kNothing;
   // One look for the unit's interfaces as OpenHidDeviceRetrying makes it.
   // (bBoth: until both interfaces are there).

@@ -128,7 +128,9 @@ DeviceWriteResult LinkUnitForWrite(DeviceWriteTarget& t) {
   if (search.trail->UnitSilent()) return DeviceWriteResult::kNoAnswer;
   switch (found) {
     case UnitFound::kFound: break;
-    case UnitFound::kUntold: return DeviceWriteResult::kUntold;
+    case UnitFound::kUntold:
+      return search.trail->UnitUntoldBesideOther() ? DeviceWriteResult::kUnitUntoldBesideOther
+                                                   : DeviceWriteResult::kUntold;
     case UnitFound::kAway:
     case UnitFound::kElsewhere:
     case UnitFound::kOtherUnit: return DeviceWriteResult::kNotSameDevice;

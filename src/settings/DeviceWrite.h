@@ -138,6 +138,8 @@ enum class DeviceWriteResult {
   kNotEnabled,     // the keys would be written through the chip's engine, whose changes are not enabled
   kUntold,         // another unit of the model is connected, and nothing tells which one is the unit: nothing
                    // was written to either
+  kUnitUntoldBesideOther,  // as kUntold, where the interface at the unit's place tells no address (the
+                           // unit in its update mode) and another unit told its own
 };
 
 // What a write needs of the main window.

@@ -108,7 +108,7 @@ std::vector<HidNode> FindHidDeviceNodes(std::span<const int> nProductIds, bool b
   for (const MakerInterface& node : MakerInterfaces()) {
     const bool bId = std::any_of(nProductIds.begin(), nProductIds.end(),
                                  [&](int id) { return (id & 0xFFFF) == node.productId; });
-    if (bId && (bAnyCollection || node.vendorCollection)) nodes.push_back({node.path, node.place});
+    if (bId && (bAnyCollection || node.vendorCollection)) nodes.push_back({node.path, node.place, node.productId});
   }
   return nodes;
 }

@@ -46,6 +46,7 @@ bool FindHidDevicePath(std::string* pPath, int nProductId);
 struct HidNode {
   std::string path;
   std::string place;
+  int productId = 0;  // the interface's product id (low 16 bits)
 };
 
 // Every present interface of the maker with one of the product ids

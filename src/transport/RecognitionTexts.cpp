@@ -451,6 +451,41 @@ constexpr TextRow kUnitNotTold = {
     "urządzenie i spróbuj jeszcze raz",
 };
 
+// The recognised unit, at the place where the act left it, tells no
+// address (as in its update mode), and another unit of its model that
+// tells its own is connected: nothing is written to either. Switched off
+// and on, the unit tells its address again; or the other leaves the bus.
+// The reason after a failure's heading.
+constexpr TextRow kUnitUntoldBesideOther = {
+    "The recognized device does not identify itself in its update mode, and another device of this model is "
+    "connected. Switch the recognized device off and on, or disconnect the other device, and try again",
+    "L'appareil reconnu ne s'identifie pas en mode de mise à jour, et un autre appareil de ce modèle est connecté. "
+    "Éteignez puis rallumez l'appareil reconnu, ou déconnectez l'autre appareil, puis réessayez",
+    "Das erkannte Gerät gibt sich im Update-Modus nicht zu erkennen, und ein anderes Gerät dieses Modells ist "
+    "angeschlossen. Schalten Sie das erkannte Gerät aus und wieder ein oder trennen Sie das andere Gerät, und "
+    "versuchen Sie es erneut",
+    "Il dispositivo riconosciuto non si identifica in modalità di aggiornamento ed è collegato un altro dispositivo "
+    "di questo modello. Spegnere e riaccendere il dispositivo riconosciuto, oppure scollegare l'altro dispositivo, "
+    "quindi riprovare",
+    "認識されたデバイスは更新モードでは自身を識別できず、このモデルの別のデバイスも接続されています。認識されたデバイスの電源を切って入れ直すか、もう一方のデバイスの接続を外してから、やり直してください",
+    "인식된 장치가 업데이트 모드에서 자신을 식별하지 않으며 이 모델의 다른 장치가 연결되어 있습니다. 인식된 장치의 전원을 "
+    "껐다가 켜거나 다른 장치의 연결을 끊은 후 다시 시도하십시오",
+    "El dispositivo reconocido no se identifica en el modo de actualización y hay otro dispositivo de este modelo "
+    "conectado. Apague y encienda el dispositivo reconocido, o desconecte el otro dispositivo, e inténtelo de nuevo",
+    "Het herkende apparaat maakt zich in de updatemodus niet bekend en er is een ander apparaat van dit model "
+    "aangesloten. Zet het herkende apparaat uit en weer aan, of koppel het andere apparaat los, en probeer het "
+    "nogmaals",
+    "Распознанное устройство в режиме обновления не сообщает, какое оно, и подключено другое устройство этой "
+    "модели. Выключите и снова включите распознанное устройство или отключите другое устройство и повторите попытку",
+    "已识别的设备在更新模式下无法表明自身身份，且已连接同一型号的另一台设备。请关闭已识别的设备再打开，或断开另一台设备，然后再试一次",
+    "Tunnistettu laite ei tunnista itseään päivitystilassa, ja toinen tämän mallin laite on liitetty. Sammuta ja "
+    "käynnistä tunnistettu laite tai irrota toinen laite ja yritä uudelleen",
+    "Rozpoznané zařízení se v režimu aktualizace neidentifikuje a je připojeno jiné zařízení tohoto modelu. Vypněte "
+    "a zapněte rozpoznané zařízení nebo odpojte druhé zařízení a zkuste to znovu",
+    "Rozpoznane urządzenie nie identyfikuje się w trybie aktualizacji, a podłączono inne urządzenie tego modelu. "
+    "Wyłącz i włącz rozpoznane urządzenie albo odłącz drugie urządzenie, a następnie spróbuj jeszcze raz",
+};
+
 // The heading of what the identification after a settings write met when
 // it did not recognise the unit again (below the save, which stands).
 constexpr TextRow kNotRecognisedAgain = {
@@ -549,6 +584,7 @@ static_assert(AllRowsComplete(kNextStep,
                               kDeviceSilent,
                               kActivationFailed,
                               kUnitNotTold,
+                              kUnitUntoldBesideOther,
                               kNotRecognisedAgain,
                               kOtherUnitConnected,
                               kRecordsNotReached));
@@ -560,7 +596,7 @@ const TextRow* const kAllRows[] = {
     &kDeviceActivated, &kUsbInterfaceCount, &kOddUsbInterface,    &kSettingsNotRead,  &kVersionNotRead,
     &kHeaderVersionNotRead, &kValueVersionNotRead, &kGroupSettings,
     &kGroupFmRadio,  &kGroupSpeedDial,     &kListSeparator,       &kSavedForOtherModel, &kWriteBackIncomplete,
-    &kDeviceNotReadable, &kDeviceSilent, &kActivationFailed, &kUnitNotTold,
+    &kDeviceNotReadable, &kDeviceSilent, &kActivationFailed, &kUnitNotTold, &kUnitUntoldBesideOther,
     &kNotRecognisedAgain, &kOtherUnitConnected, &kRecordsNotReached,
 };
 
@@ -655,6 +691,7 @@ std::string GetStrDeviceNotReadable(int nLanguage) { return Pick(kDeviceNotReada
 std::string GetStrDeviceSilent(int nLanguage) { return Pick(kDeviceSilent, nLanguage); }
 
 std::string GetStrUnitNotTold(int nLanguage) { return Pick(kUnitNotTold, nLanguage); }
+std::string GetStrUnitUntoldBesideOther(int nLanguage) { return Pick(kUnitUntoldBesideOther, nLanguage); }
 
 std::string GetStrNotRecognisedAgain(int nLanguage) { return Pick(kNotRecognisedAgain, nLanguage); }
 

@@ -89,6 +89,10 @@ std::string GetStrActivationFailed(int nLanguage);
 // device of its model is connected and nothing tells which one is the
 // recognised device (UnitFound::kUntold), with what to do.
 std::string GetStrUnitNotTold(int nLanguage);
+// The same refusal where it is the recognised unit, at its place, that
+// tells no address (in its update mode) beside another unit of its model
+// that tells its own, with the ways out that work.
+std::string GetStrUnitUntoldBesideOther(int nLanguage);
 
 // The identification after a settings write the unit took did not
 // recognise it again: the heading of what it met, below the save ("The

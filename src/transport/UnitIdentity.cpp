@@ -14,6 +14,7 @@ constexpr int kTwoChipModel = 0x5345;
 // The interfaces the two-chip unit may show (its two chips, and the first
 // in its update mode).
 constexpr int kTwoChipProductIds[] = {0x5345, 0x5346, 0xD340};
+constexpr int kTwoChipSecond = 0x5346;  // its second chip, which is never its first
 
 // The models whose units show two interfaces of their model code, one per
 // Bluetooth chip (the settings of the second go to the second).
@@ -146,6 +147,15 @@ std::vector<Told> OpenEach(const std::vector<HidNode>& nodes, int nModel, std::s
   return told;
 }
 
+// Whether an interface where the act left the unit answered its address
+// question without an address (as the unit does in its update mode).
+template <typename AtPlace>
+bool AnsweredUntoldThere(const std::vector<Told>& told, const AtPlace& atPlace) {
+  return std::any_of(told.begin(), told.end(), [&](const Told& t) {
+    return t.bAsked && !t.bSilent && t.address.empty() && atPlace(t.node);
+  });
+}
+
 // The opened interface into first; its place kept as the unit's, and as
 // where it told its address (bTold). kAway when it did not open (it left
 // meanwhile).
@@ -242,6 +252,10 @@ std::vector<std::string> MovedSecondPlaces(const std::vector<std::string>& place
   return moved;
 }
 
+// Whether an interface may be a unit's first: the two-chip unit's second
+// chip shows an id of its own.
+bool MayBeFirst(const HidNode& node) { return node.productId != kTwoChipSecond; }
+
 // Whether the interfaces listed could all be one unit's: no more than it
 // has, in one USB device or behind one hub that is not the PC's own.
 bool CouldBeOneUnit(const std::vector<HidNode>& nodes, std::size_t nOfUnit) {
@@ -271,10 +285,11 @@ bool CouldBeOneUnit(const std::vector<HidNode>& nodes, std::size_t nOfUnit) {
 //   tells (IsBoundToFirst): never another unit's, however many are listed.
 // The unit's places are then its first's and its second's; a second not
 // listed yet (restarting) leaves the second's place as the bus told it.
-// Where no place of the unit is known (the bus tells none), the interfaces
-// listed are the unit's as before places were known: no more than it has,
-// nothing else seen in the act, and a second that told another address is
-// not taken.
+// Where the act knows no place of the unit, what the bus tells decides;
+// only where it tells no place of them are the interfaces listed the
+// unit's as before places were known: no more than it has, nothing else
+// seen in the act, and a second that told another address is not taken.
+// The two-chip unit's second chip is never taken as its first.
 UnitFound FindUnitOfTwo(const UnitIdentity& unit, const std::vector<HidNode>& nodes, HidHandle& first,
                         HidHandle& second, const UnitSearch& search, UnitTrail& trail) {
   constexpr std::size_t kOfUnit = 2;
@@ -287,13 +302,21 @@ UnitFound FindUnitOfTwo(const UnitIdentity& unit, const std::vector<HidNode>& no
   };
   const bool bOtherBefore = trail.OtherUnitSeen();
   if (nodes.size() > kOfUnit) trail.NoteOtherUnit();
+  // Only its second listed (its first restarting): its first is not there.
+  if (std::none_of(nodes.begin(), nodes.end(), MayBeFirst)) return UnitFound::kAway;
   // Where the act left the unit, alone, nothing else seen in the act: the
   // place tells it (the first listed there, and what the bus binds to it).
-  const auto there = std::find_if(nodes.begin(), nodes.end(), atUnitPlace);
+  const auto there = std::find_if(nodes.begin(), nodes.end(),
+                                  [&](const HidNode& n) { return atUnitPlace(n) && MayBeFirst(n); });
+  // Where the act knows no place, every interface listed is bound to that
+  // first by the bus (or the bus tells no place of them).
+  const auto boundThere = [&](const HidNode& n) {
+    if (bPlaceKnown && atUnitPlace(n)) return true;
+    if (!bPlaceKnown && (&n == &*there || n.place.empty() || there->place.empty())) return true;
+    return IsBoundToFirst(known, there->place, n.place, bOwnHub);
+  };
   const bool bPlaceTells = nodes.size() <= kOfUnit && !bOtherBefore && there != nodes.end() &&
-                           std::all_of(nodes.begin(), nodes.end(), [&](const HidNode& n) {
-                             return atUnitPlace(n) || IsBoundToFirst(known, there->place, n.place, bOwnHub);
-                           });
+                           std::all_of(nodes.begin(), nodes.end(), boundThere);
   const bool bAsk = unit.TellsAddress() && (search.bConfirmAlone || !bPlaceTells);
 
   // Each interface is opened only once it is asked or taken: one that left
@@ -309,10 +332,10 @@ UnitFound FindUnitOfTwo(const UnitIdentity& unit, const std::vector<HidNode>& no
   };
   std::vector<Told*> order;
   for (Told& t : told) {
-    if (atUnitPlace(t.node)) order.push_back(&t);
+    if (atUnitPlace(t.node) && MayBeFirst(t.node)) order.push_back(&t);
   }
   for (Told& t : told) {
-    if (!atUnitPlace(t.node)) order.push_back(&t);
+    if (!atUnitPlace(t.node) && MayBeFirst(t.node)) order.push_back(&t);
   }
   Told* pFirst = nullptr;
   bool bSilent = false;  // where the act knew the unit, nothing answers
@@ -343,8 +366,11 @@ UnitFound FindUnitOfTwo(const UnitIdentity& unit, const std::vector<HidNode>& no
   }
   if (!pFirst) {
     trail.SetUnitSilent(bSilent && bPlaceKnown);
-    // Gone meanwhile, every one tried: nothing is there.
-    const auto gone = [&](const Told& t) { return tried[std::size_t(&t - told.data())] && !t.handle; };
+    // Gone meanwhile, every one tried: nothing is there. A second (never a
+    // first) is none of the units asked for.
+    const auto gone = [&](const Told& t) {
+      return (tried[std::size_t(&t - told.data())] && !t.handle) || !MayBeFirst(t.node);
+    };
     if (std::all_of(told.begin(), told.end(), gone)) return UnitFound::kAway;
     const bool bAnyToldOther = std::any_of(told.begin(), told.end(), toldOther);
     const bool bAllToldOther =
@@ -353,28 +379,37 @@ UnitFound FindUnitOfTwo(const UnitIdentity& unit, const std::vector<HidNode>& no
     const bool bOneUnit = CouldBeOneUnit(nodes, kOfUnit);
     if (bAnyToldOther && !(bOneUnit && !bAllToldOther)) trail.NoteOtherUnit();
     if (bAllToldOther && !bSilent) return UnitFound::kOtherUnit;
+    const bool bUntoldThere = unit.TellsAddress() ? bAnyToldOther && AnsweredUntoldThere(told, atUnitPlace)
+                                                  : there != nodes.end();
+    trail.SetUnitUntoldBesideOther(bPlaceKnown && bUntoldThere);
     // The unit's interfaces elsewhere than the act left it, that cannot
     // tell who they are: the unit is not where it was.
     if (bPlaceKnown && !bAnyThere && bOneUnit && !bOtherBefore && !bSilent) return UnitFound::kElsewhere;
     return UnitFound::kUntold;
   }
   trail.SetUnitSilent(bSilent);
-  // Its second, bound to its first by what the bus tells.
+  // Its second, bound to its first by what the bus tells. Only where the
+  // bus tells no place of the two, and the act knows none, is the other
+  // interface listed the unit's as before places were known.
+  const auto placeUntold = [&](const Told& t) { return t.node.place.empty() || pFirst->node.place.empty(); };
   Told* pSecond = nullptr;
   for (Told& t : told) {
     if (&t == pFirst) continue;
     const bool bBound = IsBoundToFirst(known, pFirst->node.place, t.node.place, bOwnHub);
-    const bool bAsBefore = !bPlaceKnown && nodes.size() <= kOfUnit && !bOtherBefore && !t.bAsked;
+    const bool bAsBefore = placeUntold(t) && !bPlaceKnown && nodes.size() <= kOfUnit && !bOtherBefore && !t.bAsked;
     if ((bBound || bAsBefore) && open(t)) {
       pSecond = &t;
       break;
     }
   }
   // Every other interface listed is another unit's, where the bus tells
-  // places; where it tells none, one of them may be the unit's second.
-  if (std::any_of(told.begin(), told.end(), [&](const Told& t) { return &t != pFirst && &t != pSecond; })) {
+  // its place; where it tells none, it may be the unit's second.
+  const auto notTaken = [&](const Told& t) { return &t != pFirst && &t != pSecond; };
+  if (std::any_of(told.begin(), told.end(), notTaken)) {
     trail.NoteOtherUnit();
-    if (!bPlaceKnown && !pSecond) return UnitFound::kUntold;
+    const bool bMaybeSecond =
+        std::any_of(told.begin(), told.end(), [&](const Told& t) { return notTaken(t) && placeUntold(t); });
+    if (!bPlaceKnown && !pSecond && bMaybeSecond) return UnitFound::kUntold;
   }
   first = std::move(pFirst->handle);
   if (pSecond) second = std::move(pSecond->handle);
@@ -454,9 +489,10 @@ UnitFound FindUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHand
   UnitTrail& trail = search.trail ? *search.trail : own;
   // The act starts where the unit was recognised or last found as itself.
   if (trail.Places().empty() && !unit.places.empty()) trail.KeepPlaces(unit.places);
-  // Whether the unit is silent is what this look meets (a side interface's
-  // look asks nothing, and meets none).
+  // Whether the unit is silent, or untold beside another, is what this look
+  // meets (a side interface's look asks nothing, and meets none).
   trail.SetUnitSilent(false);
+  trail.SetUnitUntoldBesideOther(false);
   if (search.nProductId != 0 && search.nProductId != unit.nModel) {
     return FindSideInterface(unit, search.nProductId, first, search.trail, trail);
   }
@@ -490,8 +526,12 @@ UnitFound FindUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHand
     trail.SetUnitSilent(bSilent);
     return TakeAsTheUnit(told.front(), first, trail, false);
   }
-  // The interface where the act left the unit does not answer.
+  // The interface where the act left the unit does not answer, or answers
+  // without an address beside another unit that told its own.
   trail.SetUnitSilent(bSilent && !places.empty());
+  const bool bUntoldThere = unit.TellsAddress() ? bOthers && AnsweredUntoldThere(told, atItsPlace)
+                                                : std::any_of(nodes.begin(), nodes.end(), atItsPlace);
+  trail.SetUnitUntoldBesideOther(!places.empty() && !bAlone && bUntoldThere);
   // The one interface of the model is elsewhere than the unit was, and
   // cannot tell who it is (nothing is known of another unit).
   if (bAlone && !bAtItsPlace && !bOthers && !bOtherBefore) return UnitFound::kElsewhere;
@@ -561,4 +601,14 @@ void UnitTrail::NoteSilent(const std::string& path, const std::string& place) {
 void UnitTrail::SetUnitSilent(bool bSilent) {
   std::lock_guard lock(m_mutex);
   m_bUnitSilent = bSilent;
+}
+
+bool UnitTrail::UnitUntoldBesideOther() const {
+  std::lock_guard lock(m_mutex);
+  return m_bUnitUntoldBesideOther;
+}
+
+void UnitTrail::SetUnitUntoldBesideOther(bool bUntold) {
+  std::lock_guard lock(m_mutex);
+  m_bUnitUntoldBesideOther = bUntold;
 }

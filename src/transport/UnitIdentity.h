@@ -125,6 +125,13 @@ class UnitTrail {
   // left it) leaving its address question unanswered: the act asks it
   // nothing more, and ends as not answered.
   bool UnitSilent() const;
+  // The last find met, where the act left the unit, an interface that
+  // answered its address question without an address (the unit in its
+  // update mode) beside another unit of the model that told its own, or,
+  // of a unit recognised without its address, an interface there beside
+  // another: the find ends kUntold, and it is the unit that does not tell
+  // who it is.
+  bool UnitUntoldBesideOther() const;
   // Whether the interface at path and place left its address question
   // unanswered in this act.
   bool WasSilent(const std::string& path, const std::string& place) const;
@@ -136,6 +143,7 @@ class UnitTrail {
   void NoteOtherUnit();
   void NoteSilent(const std::string& path, const std::string& place);
   void SetUnitSilent(bool bSilent);
+  void SetUnitUntoldBesideOther(bool bUntold);
 
  private:
   mutable std::mutex m_mutex;
@@ -145,6 +153,7 @@ class UnitTrail {
   std::vector<std::pair<std::string, std::string>> m_silent;  // path, place
   bool m_bOtherUnit = false;
   bool m_bUnitSilent = false;
+  bool m_bUnitUntoldBesideOther = false;
 };
 
 // How FindUnitInterfaces looks.
@@ -188,9 +197,11 @@ UnitFound FindUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHand
 std::vector<std::string> InterfacePlaces(int nModel, const HidHandle& first, const HidHandle& second);
 
 // The places of the HID interfaces of the unit where they tell its
-// address (asked here, never on the window's thread); none where the unit
-// tells no address, none of them tells it, or its model shows no HID
-// interface. Opens nothing it keeps.
+// address (asked here, never on the window's thread), with its second's
+// where the bus binds it to that first (never another interface that
+// merely stands alone beside it); none where the unit tells no address,
+// none of them tells it, or its model shows no HID interface. Opens
+// nothing it keeps.
 std::vector<std::string> FindUnitPlaces(const UnitIdentity& unit);
 
 // The address an open HID interface of a unit of nModel tells (the bracket

@@ -291,6 +291,8 @@ TEST_P(CaptionFit, StatusLineWithTheSettingsNotice) {
       {"no-backup-yet", 0, GetStrNoBackupYet(l)},
       {"not-confirmed", 0, JoinSentences(GetStrOperationFailed(PAGE_DEVICE_SETTING, 0, l), GetStrDeviceNotConfirmed(l), l)},
       {"unit-not-told", 0, failed(PAGE_FIRMWARE_UPDATE, GetStrUnitNotTold, "[9][12]")},
+      {"unit-untold-beside-other", 0, failed(PAGE_FIRMWARE_UPDATE, GetStrUnitUntoldBesideOther, "")},
+      {"unit-elsewhere", 0, failed(PAGE_FIRMWARE_UPDATE, GetStrUnitElsewhere, "")},
       {"begin-refused", 0, failed(PAGE_FIRMWARE_RESTORE, GetStrTransferRefused, "[0][ai][1]")},
       {"guide-and-note", 0, CloseLineAboveNotes(GetStrPageGuide(PAGE_DEVICE_SETTING, 0, l), l) + "\n" +
                                 GetStrSettingsNotRead(kUnreadConfiguration | kUnreadFmRadio | kUnreadSpeedDialAll, l)},
@@ -477,6 +479,9 @@ TEST_P(CaptionFit, MessageBoxes) {
        std::nullopt, GetStrOk(l), {400, 165}},
       {"write-unit-not-told", JoinSentences(GetStrOperationFailed(6, 0, l), GetStrUnitNotTold(l), l), 1,
        std::nullopt, GetStrOk(l), {400, 165}},
+      {"write-unit-untold-beside-other",
+       JoinSentences(GetStrOperationFailed(6, 0, l), GetStrUnitUntoldBesideOther(l), l), 1, std::nullopt,
+       GetStrOk(l), {400, 165}},
       {"chip-writes-not-enabled",
        GetStrChipWritesHowToEnable("/home/rider/.local/share/OrvalisDeviceManager/OrvalisDeviceManager.ovmgrconf", l),
        1, std::nullopt, GetStrOk(l), {kChipWritesBoxWidth, kChipWritesBoxHeight}},

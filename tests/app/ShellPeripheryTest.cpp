@@ -629,7 +629,7 @@ TEST_F(Periphery, TheReportsDialogIsAProcessOfItsOwnWhoseAnswerTheWindowTakes) {
                     .match(QString::fromStdString(request->choice.name))
                     .hasMatch())
         << request->choice.name;
-    EXPECT_EQ(request->choice.filter, "Diagnostic Log Files(*.ovmgrlog)");
+    EXPECT_EQ(request->choice.filter, "Diagnoseprotokolldateien (*.ovmgrlog)") << "the file type in the window's language";
     EXPECT_EQ(request->nLanguage, LANG_GERMAN);
     const QRect frame = m_dlg.frameGeometry();
     EXPECT_EQ(request->over, (ChooserRect{frame.x(), frame.y(), frame.width(), frame.height()}));

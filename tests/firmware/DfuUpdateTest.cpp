@@ -674,22 +674,42 @@ TEST_F(EngineChecks, IdentityIsReadBeforeAnyKeyIsWritten) {
 // The two-device unit's devices are each its own: one that offers no
 // connection (in firmware-management mode) is the unit's only at the place
 // where the unit's device was, so that another unit's lone device, there
-// while the unit's second is away, does not pass for it.
+// while the unit's second is away, does not pass for it; beside the unit
+// whole, another unit's device in firmware-management mode cannot be told
+// from it, and the check does not say "same".
 TEST_F(EngineChecks, ADeviceThatCannotBeAskedIsThePairsOnlyAtItsPlace) {
-  for (const bool bOwnSecond : {true, false}) {
-    SCOPED_TRACE(bOwnSecond ? "its own second" : "another unit's device");
+  struct Case {
+    const char* what;
+    const char* secondPlace;  // the unit's second device, or the device there in its stead
+    bool bSecondAsked;        // it offers a connection (its store tells its address)
+    bool bOtherBeside;        // another unit's device in firmware-management mode at 1-5
+    StoreIdentity expected;
+  };
+  const Case cases[] = {
+      {"its own second", "1-2", false, false, StoreIdentity::kSame},
+      {"another unit's device", "1-5", false, false, StoreIdentity::kOtherUnit},
+      {"whole, another unit's device beside", "1-2", true, true, StoreIdentity::kUntold},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     sim::SimBus pair;
     auto first = pair.AddBlueCoreDevice(0x5310);
-    auto second = pair.AddBlueCoreDevice(0xD310);
+    auto second = pair.AddBlueCoreDevice(c.bSecondAsked ? 0x5310 : 0xD310);
     first->SetPlace("1-1");
-    second->SetPlace(bOwnSecond ? "1-2" : "1-5");
-    second->SetConnectable(false);
+    second->SetPlace(c.secondPlace);
+    second->SetConnectable(c.bSecondAsked);
+    std::shared_ptr<sim::SimBlueCoreDevice> other;
+    if (c.bOtherBeside) {
+      other = pair.AddBlueCoreDevice(0xD310);
+      other->SetPlace("1-5");
+      other->SetConnectable(false);
+    }
     UnitIdentity unit = UnitIdentity::Of(
         0x5310, FormatPsAddress(sim::SimUnitAddress(0)) + " _ " + FormatPsAddress(sim::SimUnitAddress(1)));
     unit.places = {"1-1", "1-2"};
     platform::ScopedLayers layers(pair.Layers());
     const StoreIdentityCheck check = CheckStoreIdentity(0x5310, Recognised(0x5310, 4, 2), unit);
-    EXPECT_EQ(check.result, bOwnSecond ? StoreIdentity::kSame : StoreIdentity::kOtherUnit);
+    EXPECT_EQ(check.result, c.expected);
     EXPECT_TRUE(first->Writes().empty());
   }
 }

@@ -236,10 +236,12 @@ class UnitLinkTest : public testsupport::UpdatePageWindowTest {
           m_transfer->SetForm({true, true});
           m_transfer->ExpectParts({{0, m_part1}});
         }
-        // A model of two interfaces keeps its settings on the second one.
+        // A model of two interfaces keeps its settings on the second one,
+        // in the same USB device as the first.
         std::vector<std::shared_ptr<sim::SimHidDevice>> others;
         if (auto second = sim::ModelParameters(uint16_t(nModel), 2); !second.empty()) {
           others.push_back(m_bus.AddHidDevice(uint16_t(nModel)));
+          others.back()->SetPlace(m_hid->Place());
           others.back()->State().version = m_hid->State().version;
           others.back()->State().params = std::move(second);
         }

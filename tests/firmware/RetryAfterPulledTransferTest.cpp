@@ -26,6 +26,7 @@
 #include "text/Texts.h"
 #include "transport/HidReports.h"
 #include "transport/ModelNames.h"
+#include "transport/RecognitionTexts.h"
 
 namespace {
 
@@ -187,6 +188,42 @@ INSTANTIATE_TEST_SUITE_P(Routes, RetryAfterAPulledTransfer, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<RetryCase>& info) {
                            return std::string(info.param.route->name) +
                                   (info.param.back == Back::kBesideAnother ? "_BesideAnother" : "_InItsUpdateMode");
+                         });
+
+// The unit back where it was in its update mode, telling no address, beside
+// another unit of its model that tells its own: the retry sends nothing
+// that changes either, and says that it is the recognised device that does
+// not identify itself, with the ways out; the other disconnected, UPDATE
+// updates it.
+class UntoldBesideAnother : public PulledTransfer, public ::testing::WithParamInterface<const Route*> {};
+
+TEST_P(UntoldBesideAnother, IsSaidAsSuchWithTheWayOut) {
+  const Route& route = *GetParam();
+  ASSERT_NO_FATAL_FAILURE(Stage(route, true));
+  PullInTheTransfer();
+  ASSERT_NO_FATAL_FAILURE(TakeTheOffer());
+  m_unit.interfaces.front()->SetFaultPlan({});
+  m_unit.TellNoAddress();
+  m_unit.Plug();
+  ASSERT_NO_FATAL_FAILURE(Identify());
+  const int nUnitBefore = m_unit.Changes();
+  ASSERT_NO_FATAL_FAILURE(TakeTheOffer());
+  EXPECT_EQ(Status().rfind("Failed to update firmware. " + GetStrUnitUntoldBesideOther(LANG_ENGLISH), 0), 0u)
+      << Seen();
+  EXPECT_EQ(m_unit.Changes(), nUnitBefore) << Seen();
+  EXPECT_EQ(m_other.Changes(), 0) << Seen();
+
+  m_other.Pull();
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Status(), "Firmware updated successfully") << Seen();
+  EXPECT_EQ(Taken(), 1) << Seen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, UntoldBesideAnother, ::testing::Values(&kRoutes[1], &kRoutes[2]),
+                         [](const ::testing::TestParamInfo<const Route*>& info) {
+                           return std::string(info.param->name);
                          });
 
 // What the unit that keeps the broken transfer does as it refuses the

@@ -485,7 +485,11 @@ TEST_P(TwoUnits, TheActReachesTheUnitOrIsRefusedAndNeverTheOtherUnit) {
       break;
     case Outcome::kUntold:
       EXPECT_EQ(nUnit, 0) << requests.str();
-      EXPECT_NE(Status().find(GetStrUnitNotTold(LANG_ENGLISH)), std::string::npos) << requests.str();
+      // Over HID the unit at its place that told no address is said to be the one that does not identify
+      // itself.
+      EXPECT_TRUE(Status().find(GetStrUnitNotTold(LANG_ENGLISH)) != std::string::npos ||
+                  Status().find(GetStrUnitUntoldBesideOther(LANG_ENGLISH)) != std::string::npos)
+          << requests.str();
       break;
     case Outcome::kEngineCrowded:
       EXPECT_EQ(nUnit, 0) << requests.str();

@@ -760,11 +760,15 @@ INSTANTIATE_TEST_SUITE_P(UnitsOfTwo, SecondLate,
 // An update of a unit that has stopped answering since it was identified
 // learns it once, from the question that finds it: the update ends within
 // one reply time-out, nothing sent, saying that the device does not answer.
+// The model whose header shows a hardware revision, the window holding none
+// of the unit, is not asked it then either.
 TEST_F(UnitMoments, AnUpdateOfASilentUnitEndsAtItsFirstUnansweredQuestion) {
   for (const Route& route :
-       {Route{"Parts", 0x6010, Form::kParts, false}, Route{"Image", 0x3340, Form::kImage, false}}) {
+       {Route{"Parts", 0x6010, Form::kParts, false}, Route{"Image", 0x3340, Form::kImage, false},
+        Route{"HardwareRevision", 0x4210, Form::kTwoInterfaces, false}}) {
     SCOPED_TRACE(route.name);
     ASSERT_NO_FATAL_FAILURE(Stage({&route, Moment::kBeforeTheTransfer, Situation::kSilent}));
+    Dlg().ForgetHardwareRevision();
     Download(m_fixture.Data().File("saved.img"));
     m_unit.FallSilent();
     m_nSilentFrom = m_unit.interfaces.front()->ElapsedMs();

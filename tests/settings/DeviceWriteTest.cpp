@@ -73,13 +73,15 @@ class Bench {
     target.nDeviceTarget = target.nUsbStatus = nModel;
     target.hid1 = platform::Hid().Open(device->Path()).handle;
     edited = recognised;
+    m_lastHid = device;
     return device;
   }
 
   // A second interface (of the two-interface models) at major.minor: the
-  // profile's record 02.
+  // profile's record 02, in the same USB device as the first (at its place).
   std::shared_ptr<sim::SimHidDevice> AddSecondInterface(uint8_t major, uint8_t minor) {
     auto device = bus.AddHidDevice(uint16_t(target.nDeviceTarget));
+    if (m_lastHid) device->SetPlace(m_lastHid->Place());
     device->State().version = {major, minor, 0, 0, 0, 0, 0, 0};
     recognised.m_nVersion02Major = major;
     recognised.m_nVersion02Minor = minor;
@@ -113,6 +115,9 @@ class Bench {
   CDeviceProfile recognised;
   CDeviceProfile edited;
   DeviceWriteTarget target;
+
+ private:
+  std::shared_ptr<sim::SimHidDevice> m_lastHid;  // the last HID device added
 };
 
 // --- device settings ---
@@ -861,18 +866,22 @@ TEST(DeviceWrite, TheUnitIsWrittenAndNotAnotherOfItsModel) {
 // The same over HID: the write goes to the unit found among the interfaces
 // of its model by its address, whatever interface the window holds; an
 // interface of another unit of the model is not written, and where nothing
-// tells the units apart neither is.
+// tells the units apart neither is. The unit at its place in its update
+// mode (telling no address) beside the other that tells its own is said as
+// such.
 TEST(DeviceWrite, AHidWriteGoesThroughTheUnitsOwnInterfaceOnly) {
   struct Case {
     const char* name;
     bool bLinkedToUnit;  // the window's interface is the unit's
     bool bAddressTold;
     DeviceWriteResult result;
+    bool bUnitInUpdateMode = false;  // at its place, it tells no address now
   };
   const Case cases[] = {
       {"linked to the unit", true, true, DeviceWriteResult::kWritten},
       {"window linked to the other unit", false, true, DeviceWriteResult::kWritten},
       {"no address told", true, false, DeviceWriteResult::kUntold},
+      {"the unit in its update mode", true, true, DeviceWriteResult::kUnitUntoldBesideOther, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -884,6 +893,12 @@ TEST(DeviceWrite, AHidWriteGoesThroughTheUnitsOwnInterfaceOnly) {
     b.target.unit = UnitIdentity::Of(0x3340, c.bAddressTold ? AskHidAddress(b.target.hid1, 0x3340) : std::string());
     if (c.bAddressTold && !c.bLinkedToUnit) {
       b.target.unit = UnitIdentity::Of(0x3340, AskHidAddress(platform::Hid().Open(unit->Path()).handle, 0x3340));
+    }
+    if (c.bUnitInUpdateMode) {
+      b.target.unit.places = {unit->Place()};
+      unit->SetHandler(HIDCMD_GET_ADDRESS, [](sim::SimHidDevice&, const std::vector<uint8_t>&) {
+        return sim::SimAnswer::Status(sim::kSimStatusRefused);
+      });
     }
     const std::size_t nOther = other->Requests().size();
     const std::size_t nUnit = unit->Requests().size();

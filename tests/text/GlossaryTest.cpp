@@ -657,6 +657,8 @@ std::vector<JoinedLine> JoinedStatusLines(int l) {
       {"DeviceNotConfirmed", GetStrDeviceNotConfirmed},
       {"DeviceNotWritable", GetStrDeviceNotWritable},
       {"UnitNotTold", GetStrUnitNotTold},
+      {"UnitUntoldBesideOther", GetStrUnitUntoldBesideOther},
+      {"UnitElsewhere", GetStrUnitElsewhere},
   };
   const Text steps[] = {GetStrCheckingFirmware, GetStrCheckingBackup,     GetStrMakingBackup, GetStrWithoutBackup,
                         GetStrDownloadingLatest, GetStrDownloadingBackup, GetStrDeviceRestarting,

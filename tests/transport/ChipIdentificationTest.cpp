@@ -203,12 +203,14 @@ TEST_F(ChipIdentification, AChipThatCannotTellItsAddressIsTheUnitOnlyAtItsPlace)
 // model (its code or a variant's, in either mode, or an id that names no
 // model); a device of another model of the maker is no other unit of it,
 // and a HID product of the maker, or another vendor's device, is no chip.
+// The chips are at the unit's place only where every one of them is.
 TEST(ChipPlace, OnlyTheChipsOfTheUnitsModelAreCounted) {
   struct Case {
     const char* what;
     int nModel;              // the unit's (its place 1-3, with 1-4 for the pair)
     std::uint16_t beside;    // a chip of the maker on port 1-5 (0: none)
     ChipPlace expected;
+    const char* pairSecond = "1-4";  // where the pair's second device is now
   };
   const Case cases[] = {
       {"alone at its place", 0x5060, 0, ChipPlace::kAtUnitPlace},
@@ -219,6 +221,7 @@ TEST(ChipPlace, OnlyTheChipsOfTheUnitsModelAreCounted) {
       {"beside a variant of its model", 0x5010, 0x5061, ChipPlace::kBesideOthers},
       {"the pair, beside a device of another model", 0x5310, 0x4D15, ChipPlace::kAtUnitPlace},
       {"the pair, beside a third of its model", 0x5310, 0xD310, ChipPlace::kBesideOthers},
+      {"the pair, one device at its place, one elsewhere", 0x5310, 0, ChipPlace::kElsewhere, "1-6"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -226,7 +229,7 @@ TEST(ChipPlace, OnlyTheChipsOfTheUnitsModelAreCounted) {
     platform::ChipDfuEngine engine(bus, sim::FastChipTimings());
     const std::uint16_t own = c.nModel == 0x5010 ? 0x5060 : std::uint16_t(c.nModel);
     bus.AddChip(own, "1-3");
-    if (c.nModel == 0x5310) bus.AddChip(own, "1-4");
+    if (c.nModel == 0x5310) bus.AddChip(own, c.pairSecond);
     if (c.beside != 0) bus.AddChip(c.beside, "1-5");
     // A HID product of the maker and another vendor's device are no chips.
     bus.AddOther(GetMakerUsbVendorId(), 0x3340);
@@ -236,7 +239,7 @@ TEST(ChipPlace, OnlyTheChipsOfTheUnitsModelAreCounted) {
     unit.places = c.nModel == 0x5310 ? std::vector<std::string>{"1-3", "1-4"} : std::vector<std::string>{"1-3"};
     EXPECT_EQ(JudgeChipPlace(unit), c.expected);
     std::vector<std::string> chips = {"1-3"};
-    if (c.nModel == 0x5310) chips.push_back("1-4");
+    if (c.nModel == 0x5310) chips.push_back(c.pairSecond);
     if (c.beside != 0) chips.push_back("1-5");
     EXPECT_EQ(KnownChipPlaces(), chips) << "the maker's chips only";
   }

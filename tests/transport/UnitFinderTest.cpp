@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,40 +67,63 @@ TEST(UnitFinder, FindsTheUnitByItsAddressAmongItsModel) {
     HidHandle second;
     EXPECT_EQ(FindUnitInterfaces(identity, first, second), c.found);
     EXPECT_EQ(first != nullptr, c.found == UnitFound::kFound);
-    if (first) EXPECT_EQ(first->Path(), unit->Path());
+    if (first) {
+      EXPECT_EQ(first->Path(), unit->Path());
+    }
     EXPECT_FALSE(second) << "a unit of one interface";
   }
 }
 
 // A unit of two interfaces (two Bluetooth chips) is found by its first;
-// where the bus tells no places, its second cannot be told from another
-// unit's: beside another unit nothing is opened. An interface the unit
-// shows besides its own (its
-// auxiliary chip) tells no address: it is the unit's only with no other
-// unit of the model there. A unit in the middle of a transfer is asked
-// for its address only where another unit's interface is there too.
+// its second is the interface the bus binds to that first (in one USB
+// device with it), never one at another port, however alone; only where
+// the bus tells no places is the other interface listed its second, and
+// beside another unit nothing is opened. An interface the unit shows
+// besides its own (its auxiliary chip) tells no address: it is the unit's
+// only with no other unit of the model there. A unit in the middle of a
+// transfer is asked for its address only where another unit's interface is
+// there too.
 TEST(UnitFinder, WhatTellsNoAddressIsTakenOnlyWithoutAnotherUnit) {
   sim::SimBus bus;
   platform::ScopedLayers layers(bus.Layers());
   auto first = bus.AddHidDevice(0x4310);
   auto second = bus.AddHidDevice(0x4310);
   const UnitIdentity unit = UnitIdentity::Of(0x4310, AskHidAddress(platform::Hid().Open(first->Path()).handle, 0x4310));
+  first->SetPlace("");
+  second->SetPlace("");
   HidHandle a;
   HidHandle b;
-  ASSERT_EQ(FindUnitInterfaces(unit, a, b), UnitFound::kFound);
+  ASSERT_EQ(FindUnitInterfaces(unit, a, b), UnitFound::kFound) << "the bus tells no places";
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->Path(), first->Path());
   EXPECT_EQ(b->Path(), second->Path());
-  bus.AddHidDevice(0x4310);
-  bus.AddHidDevice(0x4310);
+  auto third = bus.AddHidDevice(0x4310);
+  auto fourth = bus.AddHidDevice(0x4310);
+  third->SetPlace("");
+  fourth->SetPlace("");
   EXPECT_EQ(FindUnitInterfaces(unit, a, b), UnitFound::kUntold);
   EXPECT_FALSE(a || b);
-  // Where the bus tells its places, its second is its own, beside others.
+  // Where the bus tells its places, its second is its own, beside others,
+  // whether the act knows its places or not.
+  first->SetPlace("1-1");
+  second->SetPlace("1-1");
+  third->SetPlace("1-3");
+  fourth->SetPlace("1-3");
   UnitIdentity placed = unit;
-  placed.places = {first->Place(), second->Place()};
-  EXPECT_EQ(FindUnitInterfaces(placed, a, b), UnitFound::kFound);
-  ASSERT_TRUE(a && b);
-  EXPECT_EQ(b->Path(), second->Path());
+  placed.places = {"1-1"};
+  for (const UnitIdentity& identity : {unit, placed}) {
+    EXPECT_EQ(FindUnitInterfaces(identity, a, b), UnitFound::kFound);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(b->Path(), second->Path());
+  }
+  // At another port, alone, unbound to the first: never its second.
+  second->SetPlace("1-2");
+  third->Unplug();
+  fourth->Unplug();
+  EXPECT_EQ(FindUnitInterfaces(unit, a, b), UnitFound::kFound);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->Path(), first->Path());
+  EXPECT_FALSE(b);
 
   sim::SimBus aux;
   platform::ScopedLayers auxLayers(aux.Layers());
@@ -366,6 +390,166 @@ TEST(UnitFinder, AUnitOfTwoWhoseSecondIsLateTakesItsOwn) {
     }
     EXPECT_EQ(trail->ToldPlaces(), unit.Places());
     EXPECT_EQ(other.Requests(), 0);
+  }
+}
+
+// Every bus of a unit of two (U: 0x4210, one USB device; 0x5345, its chips
+// behind its own hub) beside another unit of its model (V): V absent,
+// whole or in part, in its normal or its update mode, listed before or
+// after U, at a port of its own or where U was; U whole or in part, its
+// first telling its address, refusing it or silent, moved or not; the bus
+// telling places or none; the act knowing U's places or not, having seen
+// another unit or not, asking U where its place tells it or not. No
+// interface of V is ever taken as U's first or second, U's second never as
+// its first, no place of V becomes U's (nor does FindUnitPlaces name one),
+// and V is asked its address at most; U whole at its places, telling its
+// address (or alone where the act left it), is found whole.
+TEST(UnitFinder, NoInterfaceOfAnotherUnitIsEverTheUnitsOnAnyBus) {
+  enum class First { kTells, kRefuses, kSilent, kAbsent };
+  enum class Other { kNone, kWhole, kFirst, kSecond };
+  for (const uint16_t nModel : {uint16_t(0x4210), uint16_t(0x5345)}) {
+    for (const bool bBusTells : {true, false}) {
+      for (const bool bTrailKnows : {true, false}) {
+        if (bTrailKnows && !bBusTells) continue;
+        for (const First first : {First::kTells, First::kRefuses, First::kSilent, First::kAbsent}) {
+          for (const bool bSecondThere : {true, false}) {
+            for (const bool bMoved : {false, true}) {
+              if (bMoved && !bBusTells) continue;
+              const bool bUnitGone = first == First::kAbsent && !bSecondThere;
+              for (const Other other : {Other::kNone, Other::kWhole, Other::kFirst, Other::kSecond}) {
+                for (const bool bOtherUpdateMode : {false, true}) {
+                  for (const bool bOtherBefore : {false, true}) {
+                    for (const bool bOtherAtUnitsPlace : {false, true}) {
+                      if (other == Other::kNone && (bOtherUpdateMode || bOtherBefore || bOtherAtUnitsPlace)) continue;
+                      if (bOtherAtUnitsPlace && (!bBusTells || !(bMoved || bUnitGone))) continue;
+                      for (const bool bSeen : {false, true}) {
+                        for (const bool bConfirm : {true, false}) {
+                          std::ostringstream name;
+                          name << std::hex << nModel << std::dec << (bBusTells ? ", places told" : ", no places told")
+                               << (bTrailKnows ? ", the act knows U's" : "") << ", U's first " << int(first)
+                               << (bSecondThere ? "" : ", U's second away") << (bMoved ? ", U moved" : "")
+                               << ", V " << int(other) << (bOtherUpdateMode ? " in its update mode" : "")
+                               << (bOtherBefore ? " listed before" : "")
+                               << (bOtherAtUnitsPlace ? " where U was" : "") << (bSeen ? ", another seen" : "")
+                               << (bConfirm ? "" : ", in a transfer");
+                          SCOPED_TRACE(name.str());
+                          sim::SimBus bus;
+                          platform::ScopedLayers layers(bus.Layers());
+                          const auto addOther = [&] {
+                            UnitOfTwo v = UnitOfTwo::Add(bus, nModel, bOtherUpdateMode);
+                            if (other == Other::kFirst) v.second->Unplug();
+                            if (other == Other::kSecond) v.first->Unplug();
+                            return v;
+                          };
+                          UnitOfTwo v;
+                          if (other != Other::kNone && bOtherBefore) v = addOther();
+                          UnitOfTwo u = UnitOfTwo::Add(bus, nModel);
+                          if (other != Other::kNone && !bOtherBefore) v = addOther();
+                          UnitIdentity identity = UnitIdentity::Of(
+                              nModel, AskHidAddress(platform::Hid().Open(u.first->Path()).handle, nModel));
+                          if (bTrailKnows) identity.places = u.Places();
+                          const std::string firstWas = u.first->Place();
+                          const std::string secondWas = u.second->Place();
+                          if (bMoved) bus.Hid().MoveUnit(u.Both());
+                          if (first == First::kRefuses) TellNoAddress(*u.first);
+                          if (first == First::kSilent) u.first->FallSilentAfter(0);
+                          if (first == First::kAbsent) u.first->Unplug();
+                          if (!bSecondThere) u.second->Unplug();
+                          if (bOtherAtUnitsPlace) {
+                            v.first->SetPlace(firstWas);
+                            v.second->SetPlace(secondWas);
+                          }
+                          if (!bBusTells) {
+                            for (const UnitOfTwo* of : {&u, &v}) {
+                              for (const auto& device : of->Both()) {
+                                if (device) device->SetPlace("");
+                              }
+                            }
+                          }
+                          const auto trail = std::make_shared<UnitTrail>();
+                          if (bSeen) trail->NoteOtherUnit();
+                          HidHandle a;
+                          HidHandle b;
+                          const UnitFound found = FindUnitInterfaces(identity, a, b, {0, bConfirm, trail});
+                          EXPECT_EQ(bool(a), found == UnitFound::kFound);
+                          // What nothing tells, as before places and addresses were known: U gone, V
+                          // plugged in where U was (anywhere, where the act knows no place), nothing else
+                          // seen, V not asked (in a transfer) or telling nothing, is U come back; where
+                          // the bus tells no place, the interfaces listed, no more than U has, are U's.
+                          // V's interface that told its own address is never taken.
+                          const bool bOtherUntold =
+                              bOtherUpdateMode && (other == Other::kWhole || other == Other::kFirst);
+                          int nListed = 0;
+                          for (const UnitOfTwo* of : {&u, &v}) {
+                            for (const auto& device : of->Both()) nListed += device && device->IsPresent() ? 1 : 0;
+                          }
+                          const bool bNothingTells =
+                              !bSeen && (((bOtherAtUnitsPlace || !bTrailKnows) && bUnitGone &&
+                                          (!bConfirm || bOtherUntold)) ||
+                                         (!bBusTells && nListed <= 2));
+                          const auto toldOwn = [&](const std::shared_ptr<sim::SimHidDevice>& device) {
+                            return AddressRequests(*device) > 0 && !(bOtherUpdateMode && device == v.first);
+                          };
+                          for (const HidHandle* taken : {&a, &b}) {
+                            if (!*taken) continue;
+                            const std::string path = (*taken)->Path();
+                            if (path == u.first->Path() || path == u.second->Path()) continue;
+                            for (const auto& device : v.Both()) {
+                              if (device && path == device->Path()) {
+                                EXPECT_TRUE(bNothingTells && !toldOwn(device)) << "V's interface taken: " << path;
+                              }
+                            }
+                          }
+                          // U's second never stands for its first (the two interfaces of one USB
+                          // device stand at one place under one id: the bus tells them apart by nothing).
+                          if (a && nModel == 0x5345) {
+                            EXPECT_NE(a->Path(), u.second->Path()) << "U's second taken as its first";
+                          }
+                          const auto isUnitsPlace = [&](const std::string& place) {
+                            return place == u.first->Place() || place == u.second->Place();
+                          };
+                          if (found == UnitFound::kFound && !bNothingTells) {
+                            for (const std::string& place : trail->Places()) EXPECT_TRUE(isUnitsPlace(place)) << place;
+                            for (const std::string& place : trail->ToldPlaces()) {
+                              EXPECT_TRUE(isUnitsPlace(place)) << place;
+                            }
+                          }
+                          const bool bWhole = first != First::kAbsent && bSecondThere;
+                          // An interface that tells no address where the act knew the unit (anywhere,
+                          // where it knew no place) may be the unit in its update mode: asked before the
+                          // unit's first, it leaves the unit untold.
+                          const bool bListedBeforeU = bOtherBefore || bMoved;  // U moved is listed anew
+                          const bool bUntoldFirst =
+                              bOtherUntold && (bTrailKnows ? bOtherAtUnitsPlace : bListedBeforeU);
+                          const bool bByAddress = bWhole && first == First::kTells && !bUntoldFirst &&
+                                                  (bBusTells || (other == Other::kNone && !bSeen));
+                          const bool bByPlace = bWhole && first == First::kRefuses && bTrailKnows && !bMoved &&
+                                                other == Other::kNone && !bSeen;
+                          if (bByAddress || bByPlace) {
+                            EXPECT_EQ(found, UnitFound::kFound);
+                            EXPECT_TRUE(a && b) << "U whole";
+                          }
+                          // Where the bus tells places, those FindUnitPlaces names are U's.
+                          a.reset();
+                          b.reset();
+                          for (const std::string& place : FindUnitPlaces(identity)) {
+                            EXPECT_TRUE(isUnitsPlace(place) && (bBusTells ? !place.empty() : place.empty())) << place;
+                          }
+                          if (v.first) {
+                            EXPECT_EQ(v.Requests(), v.AddressRequests()) << "V is asked its address at most";
+                          }
+                          if (::testing::Test::HasFailure()) return;
+                        }
+                      }
+                    }
+                  }
+                }
+              }
+            }
+          }
+        }
+      }
+    }
   }
 }
 

@@ -702,14 +702,17 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
     // Connected, elsewhere, telling nothing of who it is: not said gone.
     case UnitFound::kElsewhere: return FailDispatch(job, GetStrUnitElsewhere, {}, 2);
     case UnitFound::kOtherUnit: return FailDispatch(job, GetStrNotRecognizedDevice, {}, 2);
-    case UnitFound::kUntold: return FailDispatch(job, GetStrUnitNotTold);
+    case UnitFound::kUntold:
+      return FailDispatch(job, m_unitTrail->UnitUntoldBesideOther() ? GetStrUnitUntoldBesideOther : GetStrUnitNotTold);
   }
   if (path == UpdatePath::kHidChecked) {
     const UnitCheck check = CheckHidIdentity();
     // A close came while the device reopened its interface.
     if (IsClosing()) return FailGivenUp(job);
     if (check == UnitCheck::kSilent) return FailUnanswered(job, {});
-    if (check == UnitCheck::kUntold) return FailDispatch(job, GetStrUnitNotTold);
+    if (check == UnitCheck::kUntold) {
+      return FailDispatch(job, m_unitTrail->UnitUntoldBesideOther() ? GetStrUnitUntoldBesideOther : GetStrUnitNotTold);
+    }
     if (check == UnitCheck::kOtherUnit) return FailDispatch(job, GetStrNotRecognizedDevice, {}, 2);
     if (check != UnitCheck::kSame) return FailDispatch(job, GetStrNotRecognizedDevice);
   }

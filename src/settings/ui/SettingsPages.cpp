@@ -67,6 +67,7 @@ std::string WriteFailureReason(DeviceWriteResult result, int nLanguage) {
     case DeviceWriteResult::kUnreachable: return GetStrDeviceNotWritable(nLanguage);
     case DeviceWriteResult::kNotEnabled: return GetStrChipWritesNotEnabled(nLanguage);
     case DeviceWriteResult::kUntold: return GetStrUnitNotTold(nLanguage);
+    case DeviceWriteResult::kUnitUntoldBesideOther: return GetStrUnitUntoldBesideOther(nLanguage);
     default: return GetStrNotRecognizedDevice(nLanguage);
   }
 }
