@@ -135,7 +135,9 @@ struct Replacement {
 };
 
 // Makes the replacement from what the file holds now (its first nMaxRead
-// bytes; nullopt when there is no file).
+// bytes; nullopt when there is no file). Called again, whatever the file
+// holds, once the replacement has waited for the file (to settle, or to
+// stay missing): what the caller has to write then is what it writes.
 using MakeReplacement = std::function<Replacement(const std::optional<std::string>& now)>;
 
 enum class ReplaceResult {
