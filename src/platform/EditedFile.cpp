@@ -999,7 +999,7 @@ int FinishCutWritesOf(const FileAt& target, std::size_t nMaxRead, std::chrono::m
     }
     // Removed only once it is provably a leftover (a write under way may
     // still use a younger one).
-    if (now && IsLeftover(leftover, st, *now + clockAhead, bFile ? &stFile : nullptr)) {
+    if (IsLeftover(leftover, st, now ? std::optional(*now + clockAhead) : std::nullopt, bFile ? &stFile : nullptr)) {
       ::unlinkat(target.folder.fd(), leftover.c_str(), 0);
     }
   }
