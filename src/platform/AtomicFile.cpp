@@ -184,6 +184,22 @@ std::string OwnToken() {
   return s_token;
 }
 
+// "<pid>.<start>.<seal>": digits, digits, and kSealLength letters or digits.
+bool IsToken(std::string_view token) {
+  const std::size_t first = token.find('.');
+  const std::size_t last = token.rfind('.');
+  if (first == std::string_view::npos || first == last) return false;
+  const std::string_view seal = token.substr(last + 1);
+  if (!AllDigits(token.substr(0, first)) || !AllDigits(token.substr(first + 1, last - first - 1)) ||
+      seal.size() != kSealLength) {
+    return false;
+  }
+  for (const char c : seal) {
+    if (!IsSuffixLetter(c)) return false;
+  }
+  return true;
+}
+
 // A temporary file's name, taken apart: the file it is written for, and
 // the token of the process that made it (empty in a name without one).
 struct ParsedName {
@@ -209,16 +225,12 @@ std::optional<ParsedName> Parse(std::string_view name) {
     const std::size_t mark = rest.rfind(kTemporaryMark);
     if (mark == std::string_view::npos) return std::nullopt;
     const std::string_view token = rest.substr(mark + kTemporaryMark.size());
+    if (!IsToken(token)) return std::nullopt;
     const std::size_t firstDot = token.find('.');
     const std::size_t lastDot = token.rfind('.');
-    if (firstDot == std::string_view::npos || firstDot == lastDot) return std::nullopt;
     parsed.pid = token.substr(0, firstDot);
     parsed.start = token.substr(firstDot + 1, lastDot - firstDot - 1);
     parsed.seal = token.substr(lastDot + 1);
-    if (!AllDigits(parsed.pid) || !AllDigits(parsed.start) || parsed.seal.size() != kSealLength) return std::nullopt;
-    for (const char c : parsed.seal) {
-      if (!IsSuffixLetter(c)) return std::nullopt;
-    }
     checked = std::string(token) + ".";
     rest = rest.substr(0, mark + kTemporaryMark.size());
   }
@@ -253,10 +265,10 @@ std::string TemporaryFileName(std::string_view target) { return TemporaryFileNam
 
 std::string TemporaryFileNameOf(std::string_view target, const std::string& token) {
   const std::string random = RandomPart();
-  // With the maker's token where the system tells it and the name still
-  // fits a file system's bound.
+  // With the maker's token where the system tells it (in a token's form)
+  // and the name still fits a file system's bound.
   const std::string head = "." + std::string(target) + std::string(kTemporaryMark);
-  if (!token.empty() && head.size() + token.size() + 1 + kSuffixLength <= kMaxName) {
+  if (IsToken(token) && head.size() + token.size() + 1 + kSuffixLength <= kMaxName) {
     return head + token + "." + random + NameCheck(target, token + "." + random);
   }
   return head + random + NameCheck(target, random);

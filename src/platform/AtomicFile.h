@@ -63,7 +63,8 @@ std::string TemporaryFileName(std::string_view target);
 std::string ProcessToken(pid_t nPid, const std::optional<std::string>& started = std::nullopt);
 
 // TemporaryFileName as the process whose token is token (ProcessToken;
-// empty: none) gives it (tests: another process's, another computer's).
+// empty, or not in a token's form: none) gives it (tests: another
+// process's, another computer's).
 std::string TemporaryFileNameOf(std::string_view target, const std::string& token);
 
 // True for a name TemporaryFileName gives (of any file, with a token or
