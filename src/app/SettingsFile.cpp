@@ -493,12 +493,17 @@ bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings&
   return platform::WriteFileAtomically(path, text);
 }
 
-bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings& own, ManagerSettings* pWritten,
-                        const platform::ReplaceOptions& base, platform::ReplaceResult* pResult) {
+bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings& given, ManagerSettings* pWritten,
+                        const platform::ReplaceOptions& base, platform::ReplaceResult* pResult,
+                        const std::function<std::optional<ManagerSettings>()>& newer) {
   if (pResult != nullptr) *pResult = platform::ReplaceResult::kRefused;
   if (path.empty()) return false;
+  ManagerSettings own = given;
   ManagerSettings made;
   const auto make = [&](const std::optional<std::string>& now) {
+    if (newer) {
+      if (std::optional<ManagerSettings> values = newer()) own = std::move(*values);
+    }
     ManagerSettings file;
     if (now) ParseSettingsBytes(*now, file);
     // Kept as it is: it holds the values (the defaults it reads as) or

@@ -54,6 +54,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -243,6 +244,11 @@ unsigned DifferingOwnValues(const ManagerSettings& a, const ManagerSettings& b);
 // run that it does not hold is refused (said once in a run on the standard
 // error, with why).
 //
+// newer, when given, is asked each time the write makes the file's content
+// (again once it has waited for the file to settle or stay missing): values
+// it gives are written instead of own's (values the user chose while the
+// write waited: the last choice wins), and are those the result is of.
+//
 // True when the file holds own's values (*pWritten, when given, then holds
 // the settings as the file has them). False, with the file left as it is,
 // when it cannot be read (something else in its place, not permitted), may
@@ -252,7 +258,8 @@ unsigned DifferingOwnValues(const ManagerSettings& a, const ManagerSettings& b);
 // program through the write's tries, or the write was stopped.
 bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings& own,
                         ManagerSettings* pWritten = nullptr, const platform::ReplaceOptions& options = {},
-                        platform::ReplaceResult* pResult = nullptr);
+                        platform::ReplaceResult* pResult = nullptr,
+                        const std::function<std::optional<ManagerSettings>()>& newer = {});
 
 // At the program's start, before the file is read: what writes of the file
 // killed in their middle left beside it is removed (once old enough to be

@@ -134,7 +134,7 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
       continue;
     }
     const bool bRetry = !s.pending;
-    const ManagerSettings values = bRetry ? *s.latest : std::move(*s.pending);
+    ManagerSettings values = bRetry ? *s.latest : std::move(*s.pending);
     const std::filesystem::path path = bRetry ? s.latestPath : s.pendingPath;
     s.pending.reset();
     s.bRunning = true;
@@ -197,9 +197,23 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
       std::lock_guard hook(s.writeHookMutex);
       if (s.onWrite) s.onWrite();
     }
+    // Values handed over for the same file while this write waited (for
+    // the file to settle, say, while another program kept changing it) are
+    // the ones it writes, taken as it makes the file's content: the last
+    // choice wins, never one the user had already replaced. The write then
+    // answers for that hand-over.
+    const auto newer = [&s, &values, &path]() -> std::optional<ManagerSettings> {
+      std::lock_guard lock(s.mutex);
+      if (!s.pending || s.pendingPath != path || s.bQuit) return std::nullopt;
+      values = std::move(*s.pending);
+      s.pending.reset();
+      s.writing = values;
+      s.nWritingHandOver = s.nJoinedHandOver = s.nHandOvers;
+      return values;
+    };
     Outcome outcome;
     platform::ReplaceResult result = platform::ReplaceResult::kRefused;
-    outcome.bSaved = UpdateSettingsFile(path, values, &outcome.settings, options, &result);
+    outcome.bSaved = UpdateSettingsFile(path, values, &outcome.settings, options, &result, newer);
 
     lock.lock();
     s.writing.reset();

@@ -3,7 +3,10 @@
 // thread of the writer's own, so that the window never waits on the file:
 // the window hands its values over and is told how each write ended. One
 // write at a time; values handed over while one runs wait for it, and the
-// latest of them win. A write that cannot be done now (another program
+// latest of them win; a write that waited (for the file to settle while
+// another program kept changing it, say) takes them as it makes the file's
+// content once the wait is over, so that it never writes values the user
+// has already replaced. A write that cannot be done now (another program
 // keeps the file open for writing or keeps changing it, the file may not
 // be written, its folder is full) is tried again every kSettingsRetry on
 // the writer's own clock, until it is done or other values come.

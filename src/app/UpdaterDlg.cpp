@@ -32,6 +32,7 @@
 #include "app/SettingsFile.h"
 #include "app/ShellRules.h"
 #include "app/ShellTexts.h"
+#include "app/WindowCursors.h"
 #include "device/ProfileHelpers.h"
 #include "device/SubPages.h"
 #include "grid/ui/ConfigListView.h"
@@ -297,6 +298,9 @@ bool CUpdaterDlg::OnInitDialog() {
   // written (the application's name is the one of its files).
   QGuiApplication::setApplicationDisplayName(Q(GetStrProductName(0)));
   setWindowIcon(m_hIcon);
+  // Never read from the home folder (a share that may stop answering) once
+  // the window is up.
+  LoadWindowCursors();
   std::setlocale(LC_ALL, "");
   // The pages, in page order, as children of the page area.
   for (int nPage = 1; nPage <= 7; ++nPage) GetPage(nPage)->Create(m_staticPageArea);

@@ -5,16 +5,26 @@
 // temporary file take the file's name.
 //
 // Every writer of the program that replaces a file this way names its
-// temporary file alike, ".<file name>.tmp-" and six letters or digits: four
-// drawn at random, and two made from them and the file's name, so that
-// what a crash leaves behind is recognised as the program's own, and told
-// from a file a person named in that form, and removed at a later start
-// (platform/FolderHandle.h's RemoveLeftoversAt).
+// temporary file alike, ".<file name>.tmp-", the token of the process that
+// makes it and a dot, and six letters or digits: four drawn at random, and
+// two made from them, the token and the file's name, so that what a crash
+// leaves behind is recognised as the program's own, and told from a file a
+// person named in that form, and removed at a later start
+// (platform/FolderHandle.h's RemoveLeftoversAt). The token,
+// "<pid>.<start>.<seal>", is the process's id, its start (clock ticks since
+// the boot) and eight letters or digits made from them, the system's boot
+// and the process's pid namespace: a start on the same system, in the same
+// boot and namespace, can tell for certain whether the process that made a
+// file still runs (MakerHasEnded); on another computer that shares the
+// folder it cannot. Where the system does not tell the token (no /proc of
+// the process's own), or a name with it would be longer than a file system
+// allows, the name has none: ".<file name>.tmp-" and the six letters.
 
 #include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,9 +67,28 @@ bool WriteAllBytes(int fd, std::string_view bytes);
 // target (its random part new at each call).
 std::string TemporaryFileName(std::string_view target);
 
-// True for a name TemporaryFileName gives (of any file): not for a name of
-// that form whose last two letters are not those it makes.
+// The token of process nPid of this system, as that process puts it into
+// the names of its temporary files; started: as a process of that id that
+// started then would (tests). Empty where the system does not tell it.
+std::string ProcessToken(pid_t nPid, const std::optional<std::string>& started = std::nullopt);
+
+// TemporaryFileName as the process whose token is token (ProcessToken;
+// empty, or not in a token's form: none) gives it (tests: another
+// process's, another computer's).
+std::string TemporaryFileNameOf(std::string_view target, const std::string& token);
+
+// True for a name TemporaryFileName gives (of any file, with a token or
+// without): not for a name of that form whose last two letters are not
+// those it makes.
 bool IsTemporaryFileName(std::string_view name);
+
+// True when the temporary file named name was made by a process that has
+// ended, where that is known for certain: its token was made on this very
+// system, in this boot and pid namespace (its seal is this system's), and
+// no process of that id with that start runs. False for a name without a
+// token, one made elsewhere (another computer, another boot or namespace:
+// nothing can be told of it here) and one whose maker still runs.
+bool MakerHasEnded(std::string_view name);
 
 // The name of the file a temporary file named name is written for (its
 // name, as TemporaryFileName was given it); empty where name is none

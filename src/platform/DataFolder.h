@@ -89,8 +89,8 @@ OwnWay WalkDataFolder();
 // the middle of a write: their temporary files in the data folder and the
 // update folder, and only those that are provably leftovers of the
 // program's own (platform/FolderHandle.h's IsLeftover: names of its own
-// making, as it makes its files, unchanged for longer than any write
-// takes). Only for the program that holds the data folder's lock
+// making, as it makes its files, whose maker on this computer has ended, or
+// unchanged for longer than any write takes). Only for the program that holds the data folder's lock
 // (platform::InstanceLock), at its start: another one's files being written
 // would go too (a program on another computer that shares the folder is
 // not kept out by the lock: its files are young). Returns how many were

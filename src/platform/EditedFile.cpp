@@ -586,14 +586,16 @@ class Replacer {
     // settled, with what it holds then.
     Replacement replacement = m_make(look.bytes);
     if (replacement.kind == Replacement::Kind::kWrite && Unsettled(look, lease == Lease::kHeld, bRenamedIn)) {
-      const std::string seen = look.bytes;
       switch (Settle(fd.Get(), lease == Lease::kHeld, bRenamedIn, target, look)) {
         case Settled::kFailed: return ReplaceResult::kRefused;
         case Settled::kBusy: return ReplaceResult::kBusy;
         case Settled::kMoved: return std::nullopt;
         case Settled::kYes: break;
       }
-      if (look.bytes != seen) replacement = m_make(look.bytes);
+      // Made again once waited for, whatever the file holds now: what the
+      // caller has to write may have changed meanwhile too (the last
+      // choice wins over a write that waited).
+      replacement = m_make(look.bytes);
     }
     if (look.bytes != m_known) {
       m_known = look.bytes;
@@ -811,22 +813,26 @@ class Replacer {
   // a save that removes it and makes it anew would find the name taken,
   // and its lines lost.
   std::optional<ReplaceResult> Missing(const FileAt& target) {
-    const Replacement replacement = m_make(std::nullopt);
+    Replacement replacement = m_make(std::nullopt);
+    if (replacement.kind == Replacement::Kind::kWrite) {
+      // A file made at the name from now on keeps the name its own: the
+      // rename below does not replace it.
+      if (m_options.pGate != nullptr) m_options.pGate->Looked();
+      if (m_known) {
+        switch (StaysMissing(target)) {
+          case Absence::kEnded: return std::nullopt;
+          case Absence::kBusy: return ReplaceResult::kBusy;
+          case Absence::kLasts: break;
+        }
+        // Made again once waited for, as for a file that bears the name.
+        replacement = m_make(std::nullopt);
+      }
+    }
     if (replacement.kind == Replacement::Kind::kKeep) {
       Held(std::nullopt);
       return ReplaceResult::kKept;
     }
     if (replacement.kind == Replacement::Kind::kRefuse) return ReplaceResult::kRefused;
-    // A file made at the name from now on keeps the name its own: the
-    // rename below does not replace it.
-    if (m_options.pGate != nullptr) m_options.pGate->Looked();
-    if (m_known) {
-      switch (StaysMissing(target)) {
-        case Absence::kEnded: return std::nullopt;
-        case Absence::kBusy: return ReplaceResult::kBusy;
-        case Absence::kLasts: break;
-      }
-    }
     TemporaryName temporary(target.folder);
     Descriptor out(CreateTemporaryFileAt(target.folder, target.name, &temporary.Name()));
     if (out.Get() < 0) return ReplaceResult::kRefused;
@@ -993,7 +999,7 @@ int FinishCutWritesOf(const FileAt& target, std::size_t nMaxRead, std::chrono::m
     }
     // Removed only once it is provably a leftover (a write under way may
     // still use a younger one).
-    if (now && IsLeftover(leftover, st, *now + clockAhead, bFile ? &stFile : nullptr)) {
+    if (IsLeftover(leftover, st, now ? std::optional(*now + clockAhead) : std::nullopt, bFile ? &stFile : nullptr)) {
       ::unlinkat(target.folder.fd(), leftover.c_str(), 0);
     }
   }

@@ -135,7 +135,9 @@ struct Replacement {
 };
 
 // Makes the replacement from what the file holds now (its first nMaxRead
-// bytes; nullopt when there is no file).
+// bytes; nullopt when there is no file). Called again, whatever the file
+// holds, once the replacement has waited for the file (to settle, or to
+// stay missing): what the caller has to write then is what it writes.
 using MakeReplacement = std::function<Replacement(const std::optional<std::string>& now)>;
 
 enum class ReplaceResult {
@@ -292,9 +294,10 @@ bool ReadSavedFile(const std::filesystem::path& file, std::size_t nMaxRead, std:
 // replacements of file left beside it (beside the file its symbolic links
 // end at) is removed, where it is provably such a leftover
 // (platform/FolderHandle.h's IsLeftover: a temporary file of the
-// program's own making, as it makes them, unchanged for longer than any
-// write takes; a younger one may be another computer's write under way,
-// on a folder the two share). A write in place that a kill cut short is
+// program's own making, as it makes them, whose maker, a process of this
+// system, has ended, or unchanged for longer than any write takes; a
+// younger one whose maker cannot be told ended may be another computer's
+// write under way, on a folder the two share). A write in place that a kill cut short is
 // finished first, however young its record, when that record is provably
 // the one the program wrote (a plain file of the user's with no other
 // name, that no one else may read or write), the file is still the one it

@@ -488,15 +488,16 @@ std::chrono::nanoseconds ChangeTime(const struct stat& st) {
   return std::chrono::seconds(st.st_ctim.tv_sec) + std::chrono::nanoseconds(st.st_ctim.tv_nsec);
 }
 
-bool IsLeftover(const std::string& name, const struct stat& st, std::chrono::nanoseconds now,
+bool IsLeftover(const std::string& name, const struct stat& st, std::optional<std::chrono::nanoseconds> now,
                 const struct stat* pTarget) {
   if (!IsTemporaryFileName(name) || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) return false;
   const mode_t mode = st.st_mode & 07777;
   const bool bTargets = pTarget != nullptr && S_ISREG(pTarget->st_mode) && pTarget->st_uid == st.st_uid &&
                         (pTarget->st_mode & 07777) == mode;
   if (mode != 0600 && !bTargets) return false;
+  if (MakerHasEnded(name)) return true;
   // A change time ahead of now (the clock set back since): changed just now.
-  return now - ChangeTime(st) >= kLeftoverAge;
+  return now && *now - ChangeTime(st) >= kLeftoverAge;
 }
 
 int RemoveLeftoversAt(const FolderHandle& folder, std::chrono::milliseconds clockAhead) {
@@ -505,8 +506,10 @@ int RemoveLeftoversAt(const FolderHandle& folder, std::chrono::milliseconds cloc
     if (IsTemporaryFileName(name)) names.push_back(std::move(name));
   }
   if (names.empty()) return 0;
-  const std::optional<std::chrono::nanoseconds> now = FileSystemNow(folder, "OrvalisDeviceManager");
-  if (!now) return 0;  // how old they are cannot be told
+  // Where no file can be made, how old they are cannot be told: only those
+  // whose maker has ended go.
+  std::optional<std::chrono::nanoseconds> now = FileSystemNow(folder, "OrvalisDeviceManager");
+  if (now) *now += clockAhead;
   int nRemoved = 0;
   for (const std::string& name : names) {
     struct stat st {};
@@ -514,7 +517,7 @@ int RemoveLeftoversAt(const FolderHandle& folder, std::chrono::milliseconds cloc
     if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     const bool bTarget =
         ::fstatat(folder.fd(), TargetOfTemporaryFile(name).c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!IsLeftover(name, st, *now + clockAhead, bTarget ? &target : nullptr)) continue;
+    if (!IsLeftover(name, st, now, bTarget ? &target : nullptr)) continue;
     if (::unlinkat(folder.fd(), name.c_str(), 0) == 0) ++nRemoved;
   }
   return nRemoved;

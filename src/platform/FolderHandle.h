@@ -181,17 +181,21 @@ std::optional<std::chrono::nanoseconds> FileSystemNow(const FolderHandle& folder
 std::chrono::nanoseconds ChangeTime(const struct stat& st);
 
 // The file name in a folder, whose state (not through a link) is st, is
-// what a killed write of the program's left there: a temporary file of its
-// own making (AtomicFile.h's IsTemporaryFileName), as the program makes
-// them (a plain file of the user's with no other name, readable and
-// writable by the user alone, 0600, or with the permissions of the file it
-// was written for, which it takes from that file before it takes its name:
-// the mode of target, the state of that file beside it, when it is the
-// user's), whose last change (its change time, which only the system
-// sets) is kLeftoverAge or more before now, on the file system's clock
-// (FileSystemNow). A younger one may be a write still under way: another
-// computer's, on a folder the two share.
-bool IsLeftover(const std::string& name, const struct stat& st, std::chrono::nanoseconds now,
+// what a write of the program's left there: a temporary file of its own
+// making (AtomicFile.h's IsTemporaryFileName), as the program makes them (a
+// plain file of the user's with no other name, readable and writable by
+// the user alone, 0600, or with the permissions of the file it was written
+// for, which it takes from that file before it takes its name: the mode of
+// target, the state of that file beside it, when it is the user's), and
+// either made by a process of this system that has ended (AtomicFile.h's
+// MakerHasEnded: whatever its age), or last changed (its change time, which
+// only the system sets) kLeftoverAge or more before now, on the file
+// system's clock (FileSystemNow; nullopt: not known, and a file whose maker
+// cannot be told ended is kept). A younger one whose maker cannot be told
+// ended may be a write still under way: another computer's, on a folder
+// the two share. A change time ahead of now (a clock set back, a share
+// whose clock is ahead of the program's) is of a file changed just now.
+bool IsLeftover(const std::string& name, const struct stat& st, std::optional<std::chrono::nanoseconds> now,
                 const struct stat* pTarget);
 
 // Removes the leftovers (IsLeftover) of killed writes in folder, now being

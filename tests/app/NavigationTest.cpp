@@ -31,6 +31,7 @@
 #include "app/ShellRules.h"
 #include "platform/RealDfu.h"
 #include "support/DialogFixture.h"
+#include "support/FirstWaitHeld.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/sim/SimHid.h"
 #include "support/StatusLine.h"
@@ -860,32 +861,15 @@ TEST(SettingsInWindow, AValueChangedBackWhileTheWriteOfTheChangeWaitsIsWritten) 
     const int holder = c.bHolder ? ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
     // The first write is kept in its wait for the file until the user has
     // changed the value back.
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool bWaiting = false, bGo = false;
+    testsupport::FirstWaitHeld held;
     platform::ReplaceOptions options;
-    options.onStep = [&](platform::ReplaceStep step) {
-      if (step != platform::ReplaceStep::kWaiting) return;
-      std::unique_lock lock(mutex);
-      if (bWaiting) return;
-      bWaiting = true;
-      changed.notify_all();
-      changed.wait(lock, [&] { return bGo; });
-    };
+    options.onStep = held.Step();
     dlg.SettingsFileWriter().SetReplaceOptionsForTests(options);
 
     dlg.SetLanguage(LANG_FRENCH, 1);
-    {
-      std::unique_lock lock(mutex);
-      ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return bWaiting; }))
-          << "the write of the change does not wait for the file";
-    }
+    ASSERT_TRUE(held.Waiting(std::chrono::seconds(30))) << "the write of the change does not wait for the file";
     dlg.SetLanguage(LANG_GERMAN, 1);
-    {
-      std::lock_guard lock(mutex);
-      bGo = true;
-      changed.notify_all();
-    }
+    held.LetGo();
     if (holder >= 0) ::close(holder);
     // Once the writes have ended (a write the holder made fail is tried
     // again on the writer's clock).

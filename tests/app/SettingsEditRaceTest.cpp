@@ -593,9 +593,10 @@ TEST_F(HeldSettingsWrite, WhatTheCloseSaysIsWhatHappenedToTheFile) {
 // A language chosen, and the one read chosen again while the write of the
 // first choice waits for the file (its last line has no end, so that the
 // write waits for it to hold still; or another program has it open for
-// writing, so that the write waits and is tried again later): once the
-// writes have ended the file holds the language chosen last, and a kill
-// then (no close) leaves it so.
+// writing, so that the write waits and is tried again later): the write
+// takes the language chosen last as it writes; once the writes have ended
+// the file holds the language chosen last (the first choice never went
+// into it), and a kill then (no close) leaves it so.
 TEST_F(HeldSettingsWrite, AValueChosenBackWhileTheWriteOfTheChoiceWaitsIsInTheFileAtAKill) {
   const struct {
     const char* name;
@@ -611,15 +612,20 @@ TEST_F(HeldSettingsWrite, AValueChosenBackWhileTheWriteOfTheChoiceWaitsIsInTheFi
     const int holder = c.bHolder ? ::open(Settings().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
     std::map<std::string, std::optional<std::string>> env = Environment();
     env["ODM_CHOOSE_BACK"] = "1";
+    const fs::path ended = Root() / "writes-ended";
+    fs::remove(ended);
+    env["ODM_WRITES_ENDED"] = ended.string();
     std::optional<testsupport::Start> program;
     ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program, env, ODM_CHOOSING_PROGRAM_PATH));
     if (holder >= 0) ::close(holder);
-    const std::string last = "keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\n# note\r\n";
-    EXPECT_TRUE(testsupport::WaitFor([&] { return ReadFile(Settings()) == last; }, kStartTime)) << ReadFile(Settings());
+    EXPECT_TRUE(testsupport::WaitFor([&] { return fs::exists(ended); }, kStartTime)) << "the writes did not end";
+    const std::string atEnd = ReadFile(Settings());
+    EXPECT_EQ(ValueOf(atEnd, "keyManagerLanguage"), "German") << atEnd;
+    EXPECT_NE(atEnd.find("# note"), std::string::npos) << atEnd;
     program->Signal(SIGKILL);
     EXPECT_EQ(program->ExitCode(kStartTime), -1);
     program.reset();
-    EXPECT_EQ(ReadFile(Settings()), last);
+    EXPECT_EQ(ReadFile(Settings()), atEnd);
   }
 }
 

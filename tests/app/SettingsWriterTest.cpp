@@ -31,6 +31,7 @@
 #include "platform/OwnWay.h"
 #include "support/AccessList.h"
 #include "support/Acts.h"
+#include "support/FirstWaitHeld.h"
 #include "support/ProgramStart.h"
 #include "support/TempDataFolder.h"
 #include "text/Language.h"
@@ -195,22 +196,86 @@ TEST(SettingsWriter, WritesOnItsOwnThreadOneAtATimeAndTheLatestValuesWin) {
   w.Hold();
   w.Writer().Write(w.File(), Language(LANG_GERMAN));
   ASSERT_TRUE(w.Begun(1));
-  // Handed over while the first write runs: the latest of them is written
-  // next, once.
+  // Handed over while the first write runs, before it has made the
+  // file's content: it writes the latest of them, once (German, already
+  // replaced, never goes into the file).
   w.Writer().Write(w.File(), Language(LANG_FRENCH));
   w.Writer().Write(w.File(), Language(LANG_CZECH));
   EXPECT_FALSE(w.Writer().Idle());
   w.Release();
   ASSERT_TRUE(w.Writer().Finish(5000ms));
-  EXPECT_EQ(w.Writes(), 2u);
+  // Handed over while a write runs that has made its content: written next,
+  // once, on the writer's thread.
+  const std::vector<std::string> keptLines{"# note"};
+  w.Writer().SetReplaceOptionsForTests([&] {
+    platform::ReplaceOptions options;
+    options.onStep = [&](platform::ReplaceStep step) {
+      if (step != platform::ReplaceStep::kRead || w.Writes() != 2) return;
+      w.Writer().Write(w.File(), Language(LANG_FRENCH));
+      w.Writer().Write(w.File(), Language(LANG_DUTCH));
+    };
+    return options;
+  }());
+  w.Writer().Write(w.File(), Language(LANG_POLISH));
+  ASSERT_TRUE(w.Writer().Finish(5000ms));
+  w.Writer().SetReplaceOptionsForTests({});
+  EXPECT_EQ(w.Writes(), 3u);
   for (const std::thread::id id : w.Threads()) EXPECT_NE(id, std::this_thread::get_id());
   const std::vector<SettingsWriter::Outcome> outcomes = w.Outcomes();
-  ASSERT_EQ(outcomes.size(), 2u);
-  EXPECT_TRUE(outcomes[0].bSaved && outcomes[1].bSaved);
-  EXPECT_EQ(outcomes[1].settings.nLanguage, LANG_CZECH);
-  EXPECT_EQ(outcomes[1].settings.keptLines, std::vector<std::string>{"# note"});
-  EXPECT_TRUE(Holds(w.File(), "keyManagerLanguage=Czech")) << ReadFile(w.File());
+  ASSERT_EQ(outcomes.size(), 3u);
+  const int written[] = {LANG_CZECH, LANG_POLISH, LANG_DUTCH};
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    EXPECT_TRUE(outcomes[i].bSaved);
+    EXPECT_EQ(outcomes[i].settings.nLanguage, written[i]) << "write " << i;
+    EXPECT_EQ(outcomes[i].settings.keptLines, keptLines);
+  }
+  EXPECT_TRUE(Holds(w.File(), "keyManagerLanguage=Dutch")) << ReadFile(w.File());
   EXPECT_TRUE(Holds(w.File(), "# note"));
+}
+
+// A write that waits for the file (another program's save in its middle,
+// which ends meanwhile or not) while the user picks again writes the last
+// pick, taken as it writes: the file never gets the pick already replaced,
+// and a close then finds it holding the last one, with the other program's
+// line.
+TEST(SettingsWriter, AWriteThatWaitedWritesTheLastPickNeverAReplacedOne) {
+  const std::string known = "keyManagerLanguage=German\r\n";
+  const std::string half = known + "# the other program's";
+  for (const bool bSaveEnds : {false, true}) {
+    for (const bool bClose : {false, true}) {
+      SCOPED_TRACE(std::string(bSaveEnds ? "the other save ends meanwhile" : "the other save stays cut") +
+                   (bClose ? ", then a close" : ""));
+      testsupport::FirstWaitHeld held;
+      Writing w;  // after what its writes' step calls use: gone before it
+      platform::ReplaceOptions options;
+      options.bLeases = false;
+      options.halfSavedQuiet = 300ms;
+      // The first write's wait for the file holds until the user has
+      // picked again.
+      options.onStep = held.Step();
+      w.Writer().SetReplaceOptionsForTests(options);
+      WriteFile(w.File(), half);
+      w.Writer().SetKnownText(known);
+      w.Writer().Write(w.File(), Language(LANG_ITALIAN));
+      ASSERT_TRUE(held.Waiting(10s));
+      w.Writer().Write(w.File(), Language(LANG_KOREAN));
+      if (bSaveEnds) WriteFile(w.File(), half + " line\r\n");
+      held.LetGo();
+      if (bClose) {
+        w.Writer().Write(w.File(), Language(LANG_KOREAN), true);
+        EXPECT_EQ(w.Writer().FinishAndJudge(), SettingsWriter::Verdict::kHolds);
+      } else {
+        EXPECT_TRUE(w.Writer().Finish(10000ms));
+      }
+      ASSERT_TRUE(w.Told(1));
+      for (const SettingsWriter::Outcome& outcome : w.Outcomes()) {
+        EXPECT_TRUE(outcome.bSaved);
+        EXPECT_EQ(outcome.settings.nLanguage, LANG_KOREAN) << "a write gave the file a pick already replaced";
+      }
+      EXPECT_TRUE(Holds(w.File(), "keyManagerLanguage=Korean")) << ReadFile(w.File());
+      EXPECT_NE(ReadFile(w.File()).find("# the other program's"), std::string::npos) << ReadFile(w.File());
+    }
+  }
 }
 
 // Values the writer has are not written again at each handover (the

@@ -1,7 +1,10 @@
 // Replacing files whole, and the temporary files a killed writer leaves:
 // their names are the program's own and nothing else is ever removed.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,8 +14,12 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
+#include "platform/FolderHandle.h"
 #include "support/Acts.h"
+#include "support/SlowShare.h"
 #include "support/TempDataFolder.h"
+
+extern char** environ;
 
 namespace {
 
@@ -227,6 +234,90 @@ TEST(AtomicFile, TheStartRemovesOnlyWhatTheWritersLeft) {
   EXPECT_EQ(platform::RemoveLeftoverTemporaryFiles({}, testsupport::kLongAgo), 0);
   EXPECT_EQ(FilesIn(data.Path()), (std::set<std::string>{"Quessa.img", TemporaryNameOf("folder"), TemporaryNameOf("link")}));
   EXPECT_EQ(ReadFile(data.File("Quessa.img")), "kept");
+}
+
+// A leftover's maker is named in it: one made by a process of this very
+// system (its boot, its pid namespace) that has ended goes at the next
+// start whatever its age, as what a close or a share that stopped cut off
+// does; one whose maker still runs, or cannot be told (another computer's,
+// on a data folder the two share; a name without a token), stays until it
+// has not changed for ten minutes, by the file system's clock: a change
+// time ahead of that clock's now (a clock set back since) is of a file
+// changed just now.
+TEST(AtomicFile, ALeftoverGoesAtOnceOnlyWhereItsMakerIsKnownToHaveEnded) {
+  const std::string own = platform::ProcessToken(::getpid());
+  if (own.empty()) GTEST_SKIP() << "the system tells no process's token here (no /proc of its own)";
+  // A process of this system that ended: killed, as a crash or the end of
+  // a close that left a write to a share.
+  pid_t child = -1;
+  const char* argv[] = {"sleep", "60", nullptr};
+  ASSERT_EQ(::posix_spawnp(&child, "sleep", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  const std::string ended = platform::ProcessToken(child);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_FALSE(ended.empty());
+  const std::string otherComputer = "4242.4242.AbCdEfGh";
+  using namespace std::chrono_literals;
+  const struct {
+    const char* name;
+    std::string token;
+    std::chrono::milliseconds clockAhead;  // the file system's clock read so much later
+    bool bRemoved;
+  } cases[] = {
+      {"a process's that ended, made just now", ended, 0ms, true},
+      {"a process's whose id another one has taken since", platform::ProcessToken(::getpid(), "1"), 0ms, true},
+      {"this very process's, a write under way", own, 0ms, false},
+      {"another computer's, a write under way", otherComputer, 0ms, false},
+      {"one without a token", "", 0ms, false},
+      {"another computer's, ten minutes unchanged", otherComputer, testsupport::kLongAgo, true},
+      {"another computer's, changed ten minutes after the file system's now", otherComputer,
+       -testsupport::kLongAgo, false},
+      {"one without a token, changed ten minutes after the file system's now", "", -testsupport::kLongAgo, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDataFolder data;
+    platform::EnsureAppUpdateFolder();
+    const std::string name = platform::TemporaryFileNameOf("OrvalisDeviceManager.ovmgrconf", c.token);
+    ASSERT_TRUE(platform::IsTemporaryFileOf(name, "OrvalisDeviceManager.ovmgrconf")) << name;
+    const std::string download = platform::TemporaryFileNameOf("OrvalisDeviceManager-1.5.tar.gz", c.token);
+    WriteFile(data.File(name), "left");
+    WriteFile(data.File("Updates") / download, "left");
+    ASSERT_EQ(::chmod(data.File(name).c_str(), 0600), 0);
+    ASSERT_EQ(::chmod((data.File("Updates") / download).c_str(), 0600), 0);
+    EXPECT_EQ(platform::RemoveLeftoverTemporaryFiles({}, c.clockAhead), c.bRemoved ? 2 : 0);
+    EXPECT_EQ(std::filesystem::exists(data.File(name)), !c.bRemoved);
+  }
+  // A name of the program's whose maker has ended is still only the
+  // program's own: a second name elsewhere keeps it.
+  TempDataFolder data;
+  const std::string name = platform::TemporaryFileNameOf("Quessa.img", ended);
+  WriteFile(data.File(name), "left");
+  ASSERT_EQ(::chmod(data.File(name).c_str(), 0600), 0);
+  ASSERT_EQ(::link(data.File(name).c_str(), (data.Path().parent_path() / "photo.jpg").c_str()), 0);
+  EXPECT_EQ(platform::RemoveLeftoverTemporaryFiles({}), 0);
+  EXPECT_TRUE(std::filesystem::exists(data.File(name)));
+}
+
+// On a data folder a share serves, a leftover's age is told by the share's
+// clock: where the share's clock is twenty minutes behind this computer's,
+// a write made there just now (another computer's, still under way) is
+// kept; ten minutes later by the share's clock it goes.
+TEST(AtomicFile, AShareWhoseClockIsBehindKeepsAYoungLeftover) {
+  testsupport::SlowShare share(ODM_SLOWSHARE_PATH);
+  if (!share.Missing().empty()) GTEST_SKIP() << "no FUSE share: " << share.Missing();
+  ASSERT_TRUE(share.ClockAhead(-std::chrono::minutes(20)));
+  const std::filesystem::path folder = share.Mount() / "data";
+  std::filesystem::create_directories(folder);
+  const std::string name = platform::TemporaryFileNameOf("Quessa.img", "4242.4242.AbCdEfGh");
+  WriteFile(folder / name, "left");
+  ASSERT_EQ(::chmod((folder / name).c_str(), 0600), 0);
+  const platform::FolderHandle held = platform::OpenChosenFolder(folder);
+  ASSERT_FALSE(held.empty());
+  EXPECT_EQ(platform::RemoveLeftoverTemporaryFiles(held), 0);
+  EXPECT_TRUE(std::filesystem::exists(share.Source() / "data" / name));
+  EXPECT_EQ(platform::RemoveLeftoverTemporaryFiles(held, testsupport::kLongAgo), 1);
+  EXPECT_FALSE(std::filesystem::exists(share.Source() / "data" / name));
 }
 
 }  // namespace

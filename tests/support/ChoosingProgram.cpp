@@ -4,7 +4,9 @@
 // its close where the file does not hold it. Tests of the close's write
 // start it where the program itself would have nothing to write. With
 // ODM_CHOOSE_BACK=1 the user chooses the language read again once the
-// write of the first choice has begun (while it may wait for the file).
+// write of the first choice has begun (while it may wait for the file),
+// and, with ODM_WRITES_ENDED=file, the window's thread makes that file once
+// the writer has taken that choice back and no write waits or runs.
 // With ODM_FILE_CLOCK_AHEAD_MS=n its writes read the file system's clock n
 // ms ahead: what the user did to the file before (removed it, say) looks
 // that much older. With ODM_CHOOSE_WHEN=file the user chooses only once
@@ -51,7 +53,19 @@ int main(int argc, char** argv) {
           if (bBegun->exchange(true)) return;
           // From the writer's thread to the window's.
           QMetaObject::invokeMethod(
-              &dlg, platform::HandOver([&dlg, nRead, bApply] { dlg.SetLanguage(nRead, bApply); }),
+              &dlg, platform::HandOver([&dlg, nRead, bApply] {
+                dlg.SetLanguage(nRead, bApply);
+                const char* ended = std::getenv("ODM_WRITES_ENDED");
+                if (ended == nullptr) return;
+                auto* look = new QTimer(&dlg);
+                look->setInterval(10);
+                QObject::connect(look, &QTimer::timeout, &dlg, [&dlg, look, file = std::string(ended)] {
+                  if (!dlg.SettingsFileWriter().Idle()) return;
+                  look->stop();
+                  if (std::FILE* made = std::fopen(file.c_str(), "w")) std::fclose(made);
+                });
+                look->start();
+              }),
               Qt::QueuedConnection);
         });
       }

@@ -167,6 +167,8 @@ bool SlowShare::Slow(int ms) { return Ask("slow " + std::to_string(ms)) == "ok";
 
 bool SlowShare::Normal() { return Ask("normal") == "ok"; }
 
+bool SlowShare::ClockAhead(std::chrono::seconds ahead) { return Ask("clock " + std::to_string(ahead.count())) == "ok"; }
+
 int SlowShare::Held() {
   const std::string answer = Ask("held");
   return answer.starts_with("held ") ? std::atoi(answer.c_str() + 5) : -1;

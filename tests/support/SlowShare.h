@@ -49,6 +49,10 @@ class SlowShare {
   bool Slow(int ms);
   // Calls pass at once (the held ones go).
   bool Normal();
+  // Every time the share tells of a file is that much later than on the
+  // folder it serves, as on a server whose clock is ahead of this
+  // computer's (behind when negative); until the next ClockAhead.
+  bool ClockAhead(std::chrono::seconds ahead);
   // The calls waiting in the stall now (-1: no answer).
   int Held();
   // Waits until a call is held (within bound).

@@ -10,6 +10,10 @@
 //   stall         every call from now on waits until the next command
 //   slow N        every call from now on takes N ms more (the held ones go)
 //   normal        calls pass at once (the held ones go)
+//   clock S       every time the share tells (a file's change, change of
+//                 its state, access) is S seconds later than the source's,
+//                 as from a server whose clock is so far ahead (behind
+//                 when negative); "clock 0" undoes it
 //   held          "held N": the calls waiting in the stall now
 //   calls TID     "calls N OP:PATH ...": the calls made so far by the thread
 //                 TID (a process's first thread has its process's id), in
@@ -73,6 +77,7 @@ struct Behaviour {
   bool bStalled = false;
   int nSlowMs = 0;
   int nHeld = 0;
+  long nClockSeconds = 0;
   std::map<pid_t, std::vector<std::string>> calls;
 };
 Behaviour g_behaviour;
@@ -151,8 +156,19 @@ void* Init(fuse_conn_info*, fuse_config* config) {
 
 int GetAttr(const char* path, struct stat* st, fuse_file_info* fi) {
   Call call("getattr", path);
-  if (fi != nullptr) return Result(::fstat(int(fi->fh), st));
-  return Result(::lstat(Real(path).c_str(), st));
+  const int nResult = Result(fi != nullptr ? ::fstat(int(fi->fh), st) : ::lstat(Real(path).c_str(), st));
+  if (nResult == 0) {
+    // The times as the server's clock has them.
+    long nClock = 0;
+    {
+      std::lock_guard lock(g_behaviour.mutex);
+      nClock = g_behaviour.nClockSeconds;
+    }
+    st->st_atim.tv_sec += nClock;
+    st->st_mtim.tv_sec += nClock;
+    st->st_ctim.tv_sec += nClock;
+  }
+  return nResult;
 }
 
 int Access(const char* path, int mask) {
@@ -389,6 +405,10 @@ void Listen() {
       words >> nMs;
       g_behaviour.bStalled = false;
       g_behaviour.nSlowMs = nMs;
+    } else if (command == "clock") {
+      long nSeconds = 0;
+      words >> nSeconds;
+      g_behaviour.nClockSeconds = nSeconds;
     } else if (command == "normal") {
       g_behaviour.bStalled = false;
       g_behaviour.nSlowMs = 0;
