@@ -46,6 +46,8 @@ std::string GetStrOpenFolder(int nLanguage);          // "OPEN FOLDER"
 // may create files.", the file's path in the slot.
 std::string GetStrDiagnosticLogSaved(int nLanguage);
 std::string GetStrDiagnosticLogNotSaved(int nLanguage);
+// "No program to open this could be started:\n%s" (the address or path).
+std::string GetStrNotOpened(int nLanguage);
 // The status line once the settings file could not be saved: "The
 // settings file cannot be saved: the language, device model and folder you
 // choose are not kept when the program closes."

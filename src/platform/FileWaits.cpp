@@ -55,6 +55,31 @@ bool LeftWork::WaitUntilNone(std::chrono::steady_clock::time_point deadline) {
   return left.none.wait_until(lock, deadline, [&left] { return left.nRunning == 0; });
 }
 
+namespace {
+
+// A left thread's work and its count: the work (and what it captured) goes
+// first, the count after it (members go in reverse order).
+struct LeftThread {
+  LeftWork counted;
+  std::function<void()> work;
+};
+
+}  // namespace
+
+bool RunLeft(std::function<void()> work) {
+  auto left = std::make_unique<LeftThread>();
+  left->work = std::move(work);
+  try {
+    std::thread([left = std::move(left)]() mutable {
+      left->work();
+      left.reset();
+    }).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
 struct FileWaits::State {
   std::mutex mutex;
   std::condition_variable changed;  // a job ended, or the cut came
@@ -157,12 +182,10 @@ bool FileWaits::Run(std::function<void()> work) const {
   CallOnRun(m_state);
   const Clock::time_point start = Clock::now();
   const auto job = std::make_shared<Job>();
-  try {
-    std::thread([state = m_state, job, work = std::move(work), left = LeftWork()] {
-      work();
-      Ended(state, job);
-    }).detach();
-  } catch (const std::system_error&) {
+  if (!RunLeft([state = m_state, job, work = std::move(work)] {
+        work();
+        Ended(state, job);
+      })) {
     return false;
   }
   return WaitFor(job, start);
@@ -189,8 +212,7 @@ bool FileQueue::Run(std::function<void()> work) {
     std::lock_guard lock(m_state->mutex);
     m_state->pieces.push_back({std::move(work), m_waits.m_state, job});
     if (!m_state->bThread) {
-      try {
-        std::thread([state = m_state, left = LeftWork()] {
+      const bool bThread = RunLeft([state = m_state] {
           for (;;) {
             State::Piece piece;
             {
@@ -205,13 +227,13 @@ bool FileQueue::Run(std::function<void()> work) {
             piece.work();
             FileWaits::Ended(piece.waits, piece.job);
           }
-        }).detach();
-        m_state->bThread = true;
-      } catch (const std::system_error&) {
+        });
+      if (!bThread) {
         // No thread for it: it has not run.
         m_state->pieces.pop_back();
         return false;
       }
+      m_state->bThread = true;
     }
   }
   return m_waits.WaitFor(job, start);
