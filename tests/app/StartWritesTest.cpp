@@ -78,14 +78,18 @@ class FirstPaint : public QObject {
   int m_nFlushes = -1;
 };
 
-TEST(Start, NothingIsFlushedBeforeTheWindowIsPainted) {
-  g_nFlushes = 0;
-  testsupport::TempDataFolder data;
-  // The runtime folder of this start: a private one of the test's.
+// The runtime folder of this start: a private one of the test's.
+void UsePrivateRuntime(const testsupport::TempDataFolder& data) {
   const std::filesystem::path runtime = data.Path() / "run";
   std::filesystem::create_directory(runtime);
   ::chmod(runtime.c_str(), 0700);
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+}
+
+TEST(Start, NothingIsFlushedBeforeTheWindowIsPainted) {
+  g_nFlushes = 0;
+  testsupport::TempDataFolder data;
+  UsePrivateRuntime(data);
 
   std::unique_ptr<FirstPaint> paint;
   // A folder chosen once the window is there: the close writes it.
@@ -111,10 +115,7 @@ TEST(Start, NothingIsFlushedBeforeTheWindowIsPainted) {
 // left for a start long after, which removes it.
 TEST(Start, ACutWriteInPlaceIsFinishedBeforeTheLeftoversGo) {
   testsupport::TempDataFolder data;
-  const std::filesystem::path runtime = data.Path() / "run";
-  std::filesystem::create_directory(runtime);
-  ::chmod(runtime.c_str(), 0700);
-  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  UsePrivateRuntime(data);
   const std::filesystem::path file = data.File("OrvalisDeviceManager.ovmgrconf");
   const std::string before = "keyManagerLanguage=French\r\n# note\r\n";
   const std::string after = "keyManagerLanguage=German\r\n# note\r\n";
@@ -147,10 +148,7 @@ TEST(Start, ACutWriteInPlaceIsFinishedBeforeTheLeftoversGo) {
 // the work still held).
 TEST(Start, TheEndWaitsForLeftWorkWithinItsBound) {
   testsupport::TempDataFolder data;
-  const std::filesystem::path runtime = data.Path() / "run";
-  std::filesystem::create_directory(runtime);
-  ::chmod(runtime.c_str(), 0700);
-  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  UsePrivateRuntime(data);
   ASSERT_TRUE(platform::LeftWork::WaitUntilNone(std::chrono::steady_clock::now() + std::chrono::seconds(20)));
 
   struct Shared {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,6 +40,39 @@ struct Ran {
   std::string output;
   int nChunks = 0;
   long long nMs = 0;
+};
+
+// A fail-safe far above a start: unless disarmed within kFailSafe, letGo
+// runs (a start held for ever goes on, and the test fails rather than
+// hangs).
+class FailSafe {
+ public:
+  explicit FailSafe(std::function<void()> letGo)
+      : m_thread([this, letGo = std::move(letGo)] {
+          std::unique_lock hold(m_mutex);
+          if (!m_ended.wait_for(hold, kFailSafe, [this] { return m_bDisarmed; })) {
+            m_bLetGo = true;
+            letGo();
+          }
+        }) {}
+  ~FailSafe() { Disarm(); }
+  // True where it had let go.
+  bool Disarm() {
+    {
+      std::lock_guard hold(m_mutex);
+      m_bDisarmed = true;
+    }
+    m_ended.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+    return m_bLetGo;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_ended;
+  bool m_bDisarmed = false;
+  bool m_bLetGo = false;
+  std::thread m_thread;  // (last: it uses the members above)
 };
 
 Ran RunProgram(const std::vector<std::string>& argv, const platform::IProcessRunner::Cancelled& cancelled = {},
@@ -222,35 +256,15 @@ TEST(ProcessRunnerTest, AProgramStartsWhateverAShareHoldingFilesOfOursDoes) {
     testsupport::HeldProcess starter(testsupport::StarterPid());
     ASSERT_TRUE(starter.Signal(SIGKILL));
     ASSERT_TRUE(starter.EndsWithin(kFailSafe));
-    // A fail-safe far above a start: a program held by the share goes on
-    // once it is let go.
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool bEnded = false;
-    std::atomic<bool> bLetGo{false};
-    std::thread failSafe([&] {
-      std::unique_lock hold(mutex);
-      if (!ended.wait_for(hold, std::chrono::seconds(20), [&] { return bEnded; })) {
-        bLetGo = true;
-        share.Normal();
-      }
-    });
+    // A program held by the share goes on once it is let go.
+    FailSafe failSafe([&share] { share.Normal(); });
     const Ran ran = RunProgram({"/bin/sh", "-c", "ls -l /proc/$$/fd"});
     const auto nOpened = std::make_shared<std::atomic<int>>(-1);
     platform::StartProgram(
         {"/bin/sh", "-c", "ls -l /proc/$$/fd > '" + told + "'.part; mv '" + told + "'.part '" + told + "'"},
         [nOpened](bool bStarted) { *nOpened = bStarted ? 1 : 0; });
-    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(told) && std::chrono::steady_clock::now() < giveUpAt) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    {
-      std::lock_guard hold(mutex);
-      bEnded = true;
-    }
-    ended.notify_all();
-    failSafe.join();
-    EXPECT_FALSE(bLetGo) << "a program waited for the share";
+    testsupport::WaitFor([&] { return std::filesystem::exists(told); }, kFailSafe);
+    EXPECT_FALSE(failSafe.Disarm()) << "a program waited for the share";
     EXPECT_TRUE(ran.result.Succeeded());
     EXPECT_EQ(ran.output.find(share.Mount().string()), std::string::npos) << ran.output;
     EXPECT_TRUE(testsupport::WaitFor([&] { return *nOpened != -1; }, kFailSafe));
@@ -326,18 +340,7 @@ TEST(ProcessStarterTest, AStoppedStarterIsEndedAndProgramsStartFromANewOne) {
     ASSERT_GT(stopped, 0);
     testsupport::HeldProcess starter(stopped);
     ASSERT_TRUE(starter.Signal(SIGSTOP));
-    // A fail-safe far above the bound: a start held for ever is let go.
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool bEnded = false;
-    std::atomic<bool> bLetGo{false};
-    std::thread failSafe([&] {
-      std::unique_lock hold(mutex);
-      if (!ended.wait_for(hold, kFailSafe, [&] { return bEnded; })) {
-        bLetGo = true;
-        starter.Signal(SIGKILL);
-      }
-    });
+    FailSafe failSafe([&starter] { starter.Signal(SIGKILL); });
     const auto nStarted = std::make_shared<std::atomic<int>>(-1);
     if (bOnItsOwn) {
       platform::StartProgram({"/bin/sh", "-c", "echo x > '" + opened.string() + "'"},
@@ -353,13 +356,7 @@ TEST(ProcessStarterTest, AStoppedStarterIsEndedAndProgramsStartFromANewOne) {
       EXPECT_TRUE(ran.result.Succeeded());
       EXPECT_EQ(ran.output, "started\n");
     }
-    {
-      std::lock_guard hold(mutex);
-      bEnded = true;
-    }
-    ended.notify_all();
-    failSafe.join();
-    EXPECT_FALSE(bLetGo) << "the start waited for the stopped starter";
+    EXPECT_FALSE(failSafe.Disarm()) << "the start waited for the stopped starter";
     EXPECT_TRUE(starter.EndsWithin(kFailSafe)) << "the stopped starter was ended";
     const pid_t again = testsupport::StarterPid();
     EXPECT_NE(again, stopped);
