@@ -188,7 +188,7 @@ TEST(Start, TheEndWaitsForLeftWorkWithinItsBound) {
   const auto endedAt = std::chrono::steady_clock::now();
   EXPECT_EQ(nStatus, 0);
   EXPECT_TRUE(shared->bSoonDone) << "the end did not wait for the work that ended soon";
-  EXPECT_EQ(platform::LeftWork::Running(), 1) << "the held call was let go by the fail-safe: the end waited for it";
+  EXPECT_EQ(platform::LeftWork::Running(), 1) << "threads left at the end: the held call alone was to be";
   {
     std::lock_guard lock(shared->mutex);
     EXPECT_LT(endedAt - shared->windowGoneAt, std::chrono::seconds(10));

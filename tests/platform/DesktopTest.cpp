@@ -110,6 +110,9 @@ TEST(Desktop, TheCallerWaitsForNoStart) {
   testsupport::HeldProcess starter(testsupport::StarterPid());
   ASSERT_TRUE(starter.Signal(SIGSTOP));
   EXPECT_TRUE(platform::MakeProgramDesktop("touch")->OpenPath(target.string()));
+  // Back while the stopped starter is still the one there: not replaced
+  // yet, nothing started.
+  EXPECT_FALSE(starter.EndsWithin(std::chrono::milliseconds(0))) << "the call waited for the start";
   EXPECT_FALSE(std::filesystem::exists(target)) << "the call waited for the start";
   EXPECT_TRUE(testsupport::WaitFor([&] { return std::filesystem::exists(target); }, kFailSafe));
   if (!starter.EndsWithin(kFailSafe)) starter.Signal(SIGKILL);

@@ -346,6 +346,7 @@ TEST(ProcessStarterTest, AStoppedStarterIsEndedAndProgramsStartFromANewOne) {
       platform::StartProgram({"/bin/sh", "-c", "echo x > '" + opened.string() + "'"},
                              [nStarted](bool bStarted) { *nStarted = bStarted ? 1 : 0; });
       // Handed over: the caller went on while the starter could not start it.
+      EXPECT_FALSE(starter.EndsWithin(std::chrono::milliseconds(0))) << "the call waited for the start";
       EXPECT_EQ(*nStarted, -1);
       EXPECT_FALSE(std::filesystem::exists(opened));
       EXPECT_TRUE(
