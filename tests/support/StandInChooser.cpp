@@ -19,6 +19,12 @@ StandInChooser::StandInChooser(Answer answer, const std::string& chosen, std::si
   WriteFile(m_folder / "chosen", ShownRecord() + ChosenRecord(chosen));
   WriteFile(m_folder / "cancelled", ShownRecord() + CancelledRecord());
   std::string script = "#!/bin/sh\n";
+  // One that ignores SIGTERM does so before it tells that it started: a
+  // stop that comes as soon as it has finds it ignoring.
+  if (answer == Answer::kChosenThenHeld || answer == Answer::kWaitsUntilKilled ||
+      answer == Answer::kNotUpUntilKilled) {
+    script += "trap '' TERM\n";
+  }
   script += "echo $$ > '" + folder + "/pid'\n";
   script += ": > '" + folder + "/args.part'\n";
   script += "for a in \"$@\"; do printf '%s\\0' \"$a\" >> '" + folder + "/args.part'; done\n";
@@ -36,13 +42,13 @@ StandInChooser::StandInChooser(Answer answer, const std::string& chosen, std::si
     case Answer::kChosen: script += "cat '" + folder + "/chosen' >&3\n"; break;
     case Answer::kCancelled: script += "cat '" + folder + "/cancelled' >&3\n"; break;
     case Answer::kChosenThenHeld:
-      script += "cat '" + folder + "/chosen' >&3\ntrap '' TERM\nexec sleep 600\n";
+      script += "cat '" + folder + "/chosen' >&3\nexec sleep 600\n";
       break;
     case Answer::kNone: script += "exit 3\n"; break;
     case Answer::kWaitsUntilKilled:
-      script += "cat '" + folder + "/shown' >&3\ntrap '' TERM\nexec sleep 600\n";
+      script += "cat '" + folder + "/shown' >&3\nexec sleep 600\n";
       break;
-    case Answer::kNotUpUntilKilled: script += "trap '' TERM\nexec sleep 600\n"; break;
+    case Answer::kNotUpUntilKilled: script += "exec sleep 600\n"; break;
   }
   WriteFile(m_program, script);
   ::chmod(m_program.c_str(), 0700);
