@@ -3,7 +3,7 @@
 #include <QTimer>
 
 #include <mutex>
-#include <thread>
+#include <system_error>
 
 #include "platform/HandOver.h"
 
@@ -34,7 +34,7 @@ void CServerWork::Run(Work work, std::function<void()> onFileHeld) {
   m_bRunning = true;
   m_onFileHeld = std::move(onFileHeld);
   const unsigned nGeneration = ++m_nGeneration;
-  std::thread([shared, work = std::move(work), nGeneration, left = platform::LeftWork()] {
+  const bool bThread = platform::RunLeft([shared, work = std::move(work), nGeneration] {
     std::function<void()> done = work(shared->control);
     std::lock_guard lock(shared->mutex);
     if (shared->pOwner == nullptr || shared->control.Cancelled()) return;
@@ -47,7 +47,9 @@ void CServerWork::Run(Work work, std::function<void()> onFileHeld) {
         pOwner,
         platform::HandOver([pOwner, nGeneration, done = std::move(done)] { pOwner->Finish(nGeneration, done); }),
         Qt::QueuedConnection);
-  }).detach();
+  });
+  // (As a thread that could not be made always was: the caller's to handle.)
+  if (!bThread) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
   if (m_onFileHeld) m_pFileWatch->start(m_fileBound);
 }
 

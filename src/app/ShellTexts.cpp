@@ -318,6 +318,24 @@ constexpr TextRow kClosesAfterOperation = {
     "Program zostanie zamknięty po zakończeniu trwającej operacji.",
 };
 
+// A link, a mail address or a folder that no program could be started to
+// open (the address or path on its own line).
+constexpr TextRow kNotOpened = {
+    "No program to open this could be started:\n%s",
+    "Aucun programme n'a pu être démarré pour ouvrir ceci\u00A0:\n%s",
+    "Es konnte kein Programm gestartet werden, das dies öffnet:\n%s",
+    "Non è stato possibile avviare alcun programma per aprire quanto segue:\n%s",
+    "次を開くプログラムを起動できませんでした：\n%s",
+    "다음을 열 프로그램을 시작하지 못했습니다.\n%s",
+    "No se ha podido iniciar ningún programa para abrir lo siguiente:\n%s",
+    "Er kon geen programma worden gestart om dit te openen:\n%s",
+    "Не удалось запустить программу, чтобы открыть:\n%s",
+    "无法启动用于打开以下内容的程序：\n%s",
+    "Mitään ohjelmaa ei voitu käynnistää tämän avaamiseksi:\n%s",
+    "Nepodařilo se spustit žádný program, který by toto otevřel:\n%s",
+    "Nie udało się uruchomić żadnego programu, aby to otworzyć:\n%s",
+};
+
 // Every text exists in all 13 languages.
 static_assert(AllRowsComplete(kAppUpdatePrompt,
                               kDownloadingUpdate,
@@ -335,7 +353,8 @@ static_assert(AllRowsComplete(kAppUpdatePrompt,
                               kLogFilter,
                               kSettingsNotSaved,
                               kSettingsNotSavedShort,
-                              kClosesAfterOperation));
+                              kClosesAfterOperation,
+                              kNotOpened));
 
 const TextRow* const kAllRows[] = {
     &kAppUpdatePrompt,
@@ -355,6 +374,7 @@ const TextRow* const kAllRows[] = {
     &kSettingsNotSaved,
     &kSettingsNotSavedShort,
     &kClosesAfterOperation,
+    &kNotOpened,
 };
 
 }  // namespace
@@ -393,5 +413,6 @@ std::string GetStrDiagnosticLogFilter(int nLanguage) { return GetText(kLogFilter
 std::string GetStrSettingsNotSaved(int nLanguage) { return GetText(kSettingsNotSaved, nLanguage); }
 std::string GetStrSettingsNotSavedShort(int nLanguage) { return GetText(kSettingsNotSavedShort, nLanguage); }
 std::string GetStrClosesAfterOperation(int nLanguage) { return GetText(kClosesAfterOperation, nLanguage); }
+std::string GetStrNotOpened(int nLanguage) { return GetText(kNotOpened, nLanguage); }
 
 std::span<const TextRow* const> ShellTextRows() { return kAllRows; }

@@ -48,6 +48,8 @@ std::string GetStrDiagnosticLogSaved(int nLanguage);
 std::string GetStrDiagnosticLogNotSaved(int nLanguage);
 // The report's file type in its Save dialog: "Diagnostic Log Files(*.ovmgrlog)".
 std::string GetStrDiagnosticLogFilter(int nLanguage);
+// "No program to open this could be started:\n%s" (the address or path).
+std::string GetStrNotOpened(int nLanguage);
 // The status line once the settings file could not be saved: "The
 // settings file cannot be saved: the language, device model and folder you
 // choose are not kept when the program closes."

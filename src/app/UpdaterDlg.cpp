@@ -41,6 +41,7 @@
 #include "text/TextTables.h"
 #include "text/Texts.h"
 #include "platform/DataFolder.h"
+#include "platform/Desktop.h"
 #include "platform/HandOver.h"
 #include "platform/RealDfu.h"
 #include "settings/DeviceWrite.h"
@@ -123,9 +124,19 @@ CUpdaterDlg::CUpdaterDlg(QWidget* parent) : QDialog(parent), m_strServerBase(kDe
     QMetaObject::invokeMethod(this, platform::HandOver([this, outcome] { OnSettingsWritten(outcome); }),
                               Qt::QueuedConnection);
   });
+  // A link or folder no program could be started to open is said here,
+  // once known (off this thread: the start is not waited for).
+  platform::SetOnNotOpened([window = QPointer<CUpdaterDlg>(this)](const std::string& target) {
+    QMetaObject::invokeMethod(
+        qApp, platform::HandOver([window, target] {
+          if (window != nullptr) window->TellNotOpened(target);
+        }),
+        Qt::QueuedConnection);
+  });
 }
 
 CUpdaterDlg::~CUpdaterDlg() {
+  platform::SetOnNotOpened({});
   qApp->removeEventFilter(this);
   // The close has waited for its write already (SaveSettings).
   m_pSettingsWriter->Close(m_bSettingsClosed ? std::chrono::milliseconds(0) : kSettingsCloseWait);
@@ -435,7 +446,7 @@ bool CUpdaterDlg::WaitForFileWork(std::function<void()> work,
       shared->pLoop = &loop;
     }
     try {
-      std::thread([shared, work = std::move(work), left = platform::LeftWork()] {
+      const bool bThread = platform::RunLeft([shared, work = std::move(work)] {
         work();
         std::lock_guard lock(shared->mutex);
         shared->bDone = true;
@@ -445,7 +456,8 @@ bool CUpdaterDlg::WaitForFileWork(std::function<void()> work,
           QEventLoop* pLoop = shared->pLoop;
           QMetaObject::invokeMethod(pLoop, platform::HandOver([pLoop] { pLoop->quit(); }), Qt::QueuedConnection);
         }
-      }).detach();
+      });
+      if (!bThread) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
       QTimer end;
       end.setSingleShot(true);
       end.setTimerType(Qt::PreciseTimer);

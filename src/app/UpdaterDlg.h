@@ -450,6 +450,9 @@ class CUpdaterDlg : public QDialog {
   std::string OnlineHelpUrl() const;
   // "...": the page title and the status text in a message box.
   void OnBnClickedStatusDetail();
+  // Says that no program could be started to open target (an address or a
+  // folder).
+  void TellNotOpened(const std::string& target);
   // Writes the diagnostic report to path and remembers its folder; false
   // when the file could not be written (the folder is remembered anyway).
   bool WriteDiagnosticLog(const std::filesystem::path& path);

@@ -252,6 +252,14 @@ void CUpdaterDlg::OnBnClickedStatusDetail() {
   box.DoModal();
 }
 
+void CUpdaterDlg::TellNotOpened(const std::string& target) {
+  if (IsClosing()) return;
+  const int l = m_nLanguage;
+  CDialogMessageBox box(this);
+  box.Setup(FormatText(GetStrNotOpened(l), {target}), 1, std::nullopt, GetStrOk(l), {510, 160});
+  box.DoModal();
+}
+
 // ---------------------------------------------------------------------------
 // Context menu and its commands
 

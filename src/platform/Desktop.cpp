@@ -1,5 +1,7 @@
 #include "platform/Desktop.h"
 
+#include <mutex>
+
 #include "platform/Platform.h"
 #include "platform/ProcessRunner.h"
 
@@ -30,15 +32,38 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+struct NotOpened {
+  std::mutex mutex;
+  std::function<void(const std::string&)> teller;
+};
+
+NotOpened& TheNotOpened() {
+  static NotOpened* const pNotOpened = new NotOpened;  // a start may end as the process does
+  return *pNotOpened;
+}
+
 // Starts program with one argument, which runs on its own.
 class ProgramDesktop final : public IDesktop {
  public:
   explicit ProgramDesktop(std::string program) : m_program(std::move(program)) {}
 
-  bool OpenUrl(const std::string& url) override { return IsOpenableUrl(url) && StartProgram({m_program, url}); }
-  bool OpenPath(const std::string& path) override { return IsOpenablePath(path) && StartProgram({m_program, path}); }
+  bool OpenUrl(const std::string& url) override { return IsOpenableUrl(url) && Open(url); }
+  bool OpenPath(const std::string& path) override { return IsOpenablePath(path) && Open(path); }
 
  private:
+  bool Open(const std::string& target) {
+    StartProgram({m_program, target}, [target](bool bStarted) {
+      if (bStarted) return;
+      std::function<void(const std::string&)> teller;
+      {
+        std::lock_guard lock(TheNotOpened().mutex);
+        teller = TheNotOpened().teller;
+      }
+      if (teller) teller(target);
+    });
+    return true;
+  }
+
   std::string m_program;
 };
 
@@ -69,6 +94,11 @@ IDesktop* RealDesktop() {
 
 std::unique_ptr<IDesktop> MakeProgramDesktop(const std::string& program) {
   return std::make_unique<ProgramDesktop>(program);
+}
+
+void SetOnNotOpened(std::function<void(const std::string& target)> teller) {
+  std::lock_guard lock(TheNotOpened().mutex);
+  TheNotOpened().teller = std::move(teller);
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 // The layer in use is platform::Current().desktop; Desktop() gives it, or a
 // desktop that opens nothing while none is installed.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,9 +21,11 @@ class IDesktop {
  public:
   virtual ~IDesktop() = default;
 
-  // Opens an "http:", "https:" or "mailto:" address. True when the opener
-  // was started; false for an address IsOpenableUrl refuses or when no
-  // opener could be started. Does not wait for the application.
+  // Opens an "http:", "https:" or "mailto:" address. True when it was
+  // handed to the opener, whose start goes on without the caller (an
+  // opener that could not be started is told to the teller of
+  // SetOnNotOpened, once known); false for an address IsOpenableUrl
+  // refuses. Waits for nothing.
   virtual bool OpenUrl(const std::string& url) = 0;
 
   // Opens a local file or folder given by its absolute path; the same
@@ -47,5 +50,10 @@ IDesktop* RealDesktop();
 // A desktop that starts program (looked up in PATH) the same way; for tests
 // of the starting itself.
 std::unique_ptr<IDesktop> MakeProgramDesktop(const std::string& program);
+
+// Told with the address or path where a desktop of a program could not
+// start it (on the thread that waited for the start; the window posts it
+// to its own). None (empty) tells nobody.
+void SetOnNotOpened(std::function<void(const std::string& target)> teller);
 
 }  // namespace platform

@@ -68,6 +68,31 @@ void WorkMoves::GiveUp() { m_bGivenUp = true; }
 
 bool WorkMoves::GivenUp() const { return m_bGivenUp; }
 
+namespace {
+
+// A left thread's work and its count: the work (and what it captured) goes
+// first, the count after it (members go in reverse order).
+struct LeftThread {
+  LeftWork counted;
+  std::function<void()> work;
+};
+
+}  // namespace
+
+bool RunLeft(std::function<void()> work) {
+  auto left = std::make_unique<LeftThread>();
+  left->work = std::move(work);
+  try {
+    std::thread([left = std::move(left)]() mutable {
+      left->work();
+      left.reset();
+    }).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
 struct FileWaits::State {
   std::mutex mutex;
   std::condition_variable changed;  // a job ended, or the cut came
@@ -174,12 +199,10 @@ bool FileWaits::Run(std::function<void()> work, bool* pCutShort) const {
   CallOnRun(m_state);
   const Clock::time_point start = Clock::now();
   const auto job = std::make_shared<Job>();
-  try {
-    std::thread([state = m_state, job, work = std::move(work), left = LeftWork()] {
-      work();
-      Ended(state, job);
-    }).detach();
-  } catch (const std::system_error&) {
+  if (!RunLeft([state = m_state, job, work = std::move(work)] {
+        work();
+        Ended(state, job);
+      })) {
     if (pCutShort != nullptr) *pCutShort = false;
     return false;
   }
@@ -207,8 +230,7 @@ bool FileQueue::Run(std::function<void()> work, bool* pCutShort) {
     std::lock_guard lock(m_state->mutex);
     m_state->pieces.push_back({std::move(work), m_waits.m_state, job});
     if (!m_state->bThread) {
-      try {
-        std::thread([state = m_state, left = LeftWork()] {
+      const bool bThread = RunLeft([state = m_state] {
           for (;;) {
             State::Piece piece;
             {
@@ -223,14 +245,14 @@ bool FileQueue::Run(std::function<void()> work, bool* pCutShort) {
             piece.work();
             FileWaits::Ended(piece.waits, piece.job);
           }
-        }).detach();
-        m_state->bThread = true;
-      } catch (const std::system_error&) {
+        });
+      if (!bThread) {
         // No thread for it: it has not run.
         m_state->pieces.pop_back();
         if (pCutShort != nullptr) *pCutShort = false;
         return false;
       }
+      m_state->bThread = true;
     }
   }
   return m_waits.WaitFor(job, start, pCutShort);

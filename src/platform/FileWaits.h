@@ -75,6 +75,11 @@ class WorkMoves {
   std::atomic<Clock::rep> m_nLastMove;
   std::atomic<bool> m_bGivenUp{false};
 };
+// Runs work on a thread of its own that may be left running: counted
+// (LeftWork) from now until the work and everything it holds have gone, so
+// that "none runs" is never said while its captured state still goes.
+// False where no thread could be made (the work has not run, and has gone).
+bool RunLeft(std::function<void()> work);
 
 // The waits of one window for work on the data folder, and their cut.
 // Copies share the one state (a copy waits, the window cuts).

@@ -13,9 +13,10 @@
 // share's server: a share that does not answer holds the child before it
 // runs, and a file of the data folder would be the child's too. So every
 // program is started by the process starter, a small process of this
-// program's made by StartProcessStarter first thing in main(), before any
-// file is opened, which keeps no file of this program open: its children
-// neither inherit nor close one.
+// program's made by a maker that StartProcessStarter forks first thing in
+// main(), before any file is opened: neither keeps a file of this program
+// open, and their children neither inherit nor close one. A starter that
+// has gone or does not answer is replaced by a new one from the maker.
 //
 // The layer in use is platform::Current().process; Processes() gives it, or
 // a system on which no program starts while none is installed.
@@ -70,6 +71,10 @@ class IProcessRunner {
 
 constexpr int kProcessPollMs = 50;
 constexpr int kProcessStopGraceMs = 1000;
+// How long a starter may take to take a program, at most (milliseconds of
+// a machine however busy): one that has not by then (stopped) is ended and
+// the program goes to a new one.
+constexpr int kStarterAnswerMs = 2000;
 
 // The installed layer, or one on which nothing starts.
 IProcessRunner& Processes();
@@ -78,17 +83,23 @@ IProcessRunner& Processes();
 // process-wide instance.
 IProcessRunner* RealProcessRunner();
 
-// Makes the process starter, once; false where it cannot be made. Called
-// first thing in main(), while the process has no thread and no file open
-// but its standard ones. Where it was not (or the starter has gone), the
-// first program started makes it, from a process that may then hold files:
-// the starter closes them once, and only it waits for that close.
+// Makes the maker of process starters, once; false where it cannot be
+// made. Called first thing in main(), while the process has no thread and
+// no file open but its standard ones: every starter comes from it, the
+// first and each one made again after a starter went (killed) or was ended
+// (stopped), as cleanly. Where main() did not, the first program started
+// makes it, from a process that may then hold files: the maker closes them
+// once, and only it waits for that close. A maker that has gone is not made
+// again (it would come from this process): no program starts any more.
 bool StartProcessStarter();
 
 // Starts a program that runs on its own (its end is collected by the
 // starter), with the standard input empty and this program's standard
-// output and error; true once it has started. Waits for the start at most
-// kProcessStopGraceMs.
-bool StartProgram(const std::vector<std::string>& argv);
+// output and error, and returns at once: the start is waited for on a
+// thread of its own (LeftWork), which then calls onKnown with true once the
+// program runs, false where it could not be started (within
+// kStarterAnswerMs of its starter's word, twice that where a starter that
+// does not answer was ended).
+void StartProgram(const std::vector<std::string>& argv, std::function<void(bool bStarted)> onKnown);
 
 }  // namespace platform

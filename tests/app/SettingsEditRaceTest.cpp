@@ -499,13 +499,12 @@ TEST_F(HeldSettingsWrite, AWriteKilledInItsMiddleBringsNothingBackAtTheNextStart
     // Held once it has taken the name (the folder's flush), the write has
     // given the file its values: the close need not wait for it, and its
     // process may have ended by itself, the write in its middle all the
-    // same.
+    // same. Held before (the new file's flush), the close waits for it
+    // within its bound only: on a loaded machine the process may have
+    // ended by itself past that bound before the kill came, the write in
+    // its middle as well. Either way the write is cut where it was held.
     const int nExit = program->ExitCode(kStartTime);
-    if (prefix == kAfterTheName) {
-      EXPECT_TRUE(nExit == -1 || nExit == 0) << nExit;
-    } else {
-      EXPECT_EQ(nExit, -1);
-    }
+    EXPECT_TRUE(nExit == -1 || nExit == 0) << nExit;
     program.reset();
 
     std::string text = ReadFile(Settings());

@@ -11,6 +11,10 @@
 #include <QEvent>
 #include <QTimer>
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -20,6 +24,7 @@
 #include "app/UpdaterDlg.h"
 #include "platform/DataFolder.h"
 #include "platform/EditedFile.h"
+#include "platform/FileWaits.h"
 #include "support/TempDataFolder.h"
 #include "text/Language.h"
 
@@ -73,14 +78,18 @@ class FirstPaint : public QObject {
   int m_nFlushes = -1;
 };
 
-TEST(Start, NothingIsFlushedBeforeTheWindowIsPainted) {
-  g_nFlushes = 0;
-  testsupport::TempDataFolder data;
-  // The runtime folder of this start: a private one of the test's.
+// The runtime folder of this start: a private one of the test's.
+void UsePrivateRuntime(const testsupport::TempDataFolder& data) {
   const std::filesystem::path runtime = data.Path() / "run";
   std::filesystem::create_directory(runtime);
   ::chmod(runtime.c_str(), 0700);
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+}
+
+TEST(Start, NothingIsFlushedBeforeTheWindowIsPainted) {
+  g_nFlushes = 0;
+  testsupport::TempDataFolder data;
+  UsePrivateRuntime(data);
 
   std::unique_ptr<FirstPaint> paint;
   // A folder chosen once the window is there: the close writes it.
@@ -106,10 +115,7 @@ TEST(Start, NothingIsFlushedBeforeTheWindowIsPainted) {
 // left for a start long after, which removes it.
 TEST(Start, ACutWriteInPlaceIsFinishedBeforeTheLeftoversGo) {
   testsupport::TempDataFolder data;
-  const std::filesystem::path runtime = data.Path() / "run";
-  std::filesystem::create_directory(runtime);
-  ::chmod(runtime.c_str(), 0700);
-  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  UsePrivateRuntime(data);
   const std::filesystem::path file = data.File("OrvalisDeviceManager.ovmgrconf");
   const std::string before = "keyManagerLanguage=French\r\n# note\r\n";
   const std::string after = "keyManagerLanguage=German\r\n# note\r\n";
@@ -133,6 +139,63 @@ TEST(Start, ACutWriteInPlaceIsFinishedBeforeTheLeftoversGo) {
   EXPECT_TRUE(std::filesystem::exists(record));
   EXPECT_EQ(FinishCutSettingsWrites(platform::GetDataFolder(), testsupport::kLongAgo), 0);
   EXPECT_FALSE(std::filesystem::exists(record));
+  ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// The process's end waits for the work the window left running, within
+// the close's time: work that ends soon after the window is waited for,
+// work a share holds in a call is not (the end comes within its bound,
+// the work still held).
+TEST(Start, TheEndWaitsForLeftWorkWithinItsBound) {
+  testsupport::TempDataFolder data;
+  UsePrivateRuntime(data);
+  ASSERT_TRUE(platform::LeftWork::WaitUntilNone(std::chrono::steady_clock::now() + std::chrono::seconds(20)));
+
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool bWindowGone = false;
+    bool bLetGo = false;  // the held call
+    std::atomic<bool> bSoonDone{false};
+    std::chrono::steady_clock::time_point windowGoneAt;
+  };
+  const auto shared = std::make_shared<Shared>();
+  std::unique_ptr<FirstPaint> paint;
+  const int nStatus = RunUpdaterApp([&](CUpdaterDlg& dlg) {
+    paint = std::make_unique<FirstPaint>(dlg);
+    QObject::connect(&dlg, &QObject::destroyed, [shared] {
+      std::lock_guard lock(shared->mutex);
+      shared->bWindowGone = true;
+      shared->windowGoneAt = std::chrono::steady_clock::now();
+      shared->changed.notify_all();
+    });
+    // Held in a call until the test lets it go (or a fail-safe far above
+    // the end's bound does).
+    ASSERT_TRUE(platform::RunLeft([shared] {
+      std::unique_lock lock(shared->mutex);
+      shared->changed.wait_for(lock, std::chrono::seconds(20), [&] { return shared->bLetGo; });
+    }));
+    // Work that takes a moment once the window has gone.
+    ASSERT_TRUE(platform::RunLeft([shared] {
+      {
+        std::unique_lock lock(shared->mutex);
+        shared->changed.wait(lock, [&] { return shared->bWindowGone; });
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      shared->bSoonDone = true;
+    }));
+  });
+  const auto endedAt = std::chrono::steady_clock::now();
+  EXPECT_EQ(nStatus, 0);
+  EXPECT_TRUE(shared->bSoonDone) << "the end did not wait for the work that ended soon";
+  EXPECT_EQ(platform::LeftWork::Running(), 1) << "threads left at the end: the held call alone was to be";
+  {
+    std::lock_guard lock(shared->mutex);
+    EXPECT_LT(endedAt - shared->windowGoneAt, std::chrono::seconds(10));
+    shared->bLetGo = true;
+    shared->changed.notify_all();
+  }
+  EXPECT_TRUE(platform::LeftWork::WaitUntilNone(std::chrono::steady_clock::now() + std::chrono::seconds(20)));
   ::unsetenv("XDG_RUNTIME_DIR");
 }
 

@@ -47,6 +47,7 @@
 #include "platform/RealWeb.h"
 #include "restore/RestorePageTexts.h"
 #include "support/MessageBoxWatcher.h"
+#include "support/StarterLook.h"
 #include "support/BusyWindow.h"
 #include "support/DialogFixture.h"
 #include "support/PackageBuilder.h"
@@ -100,6 +101,9 @@ bool ReadStat(pid_t pid, char& state, pid_t& parent, std::string& name) {
 // The file dialogs' process this process started (0: none runs). (The
 // programs it starts are children of its process starter's.)
 pid_t ChooserPid() {
+  // (Its keeper's parent: this program's process starter, which is no
+  // child of this process.)
+  static const pid_t starter = testsupport::StarterPid();
   for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
     const std::string file = entry.path().filename().string();
     if (file.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -112,7 +116,7 @@ pid_t ChooserPid() {
       continue;
     }
     for (int nUp = 0; nUp < 3 && parent > 1; ++nUp) {
-      if (parent == ::getpid()) return pid;
+      if (parent == ::getpid() || parent == starter) return pid;
       char upState = 0;
       std::string upName;
       if (!ReadStat(parent, upState, parent, upName)) break;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -129,3 +130,36 @@ TEST(FileWaits, APieceHeldInACallHoldsUpTheLaterOnesWhichEndInTheirOrder) {
 }
 
 }  // namespace
+
+// What a left thread's work holds goes before the thread stops being
+// counted: "none runs" is never said while that state still goes (its
+// destructor may still use what the waiter is about to take away). For
+// each way work is left: on its own, under a wait, in a queue.
+TEST(LeftWork, TheCountFallsOnlyOnceTheWorksStateHasGone) {
+  ASSERT_TRUE(LeftWork::WaitUntilNone(Clock::now() + kFailSafe));
+  // Notes the count as it goes.
+  struct Witness {
+    explicit Witness(std::shared_ptr<std::atomic<int>> count) : countAtItsEnd(std::move(count)) {}
+    ~Witness() { *countAtItsEnd = LeftWork::Running(); }
+    std::shared_ptr<std::atomic<int>> countAtItsEnd;
+  };
+  const std::function<bool(std::function<void()>)> ways[] = {
+      [](std::function<void()> work) { return platform::RunLeft(std::move(work)); },
+      [](std::function<void()> work) {
+        FileWaits waits;
+        return waits.Run(std::move(work));
+      },
+      [](std::function<void()> work) {
+        FileQueue queue{FileWaits()};
+        return queue.Run(std::move(work));
+      },
+  };
+  for (std::size_t i = 0; i < std::size(ways); ++i) {
+    SCOPED_TRACE(i);
+    const auto countAtItsEnd = std::make_shared<std::atomic<int>>(-1);
+    // (The work holds the only reference.)
+    EXPECT_TRUE(ways[i]([witness = std::make_shared<Witness>(countAtItsEnd)] {}));
+    EXPECT_TRUE(LeftWork::WaitUntilNone(Clock::now() + kFailSafe));
+    EXPECT_GE(*countAtItsEnd, 1) << "the thread was no longer counted as its work's state went";
+  }
+}

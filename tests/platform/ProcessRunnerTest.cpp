@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,18 +23,56 @@
 
 #include "platform/Descriptor.h"
 #include "platform/ProcessRunner.h"
+#include "support/ProgramStart.h"
 #include "support/SlowShare.h"
+#include "support/StarterLook.h"
 #include "support/TempDataFolder.h"
 
 namespace {
 
 using platform::ProcessResult;
 
+// Far above any start on a machine however busy.
+constexpr std::chrono::seconds kFailSafe{20};
+
 struct Ran {
   ProcessResult result;
   std::string output;
   int nChunks = 0;
   long long nMs = 0;
+};
+
+// A fail-safe far above a start: unless disarmed within kFailSafe, letGo
+// runs (a start held for ever goes on, and the test fails rather than
+// hangs).
+class FailSafe {
+ public:
+  explicit FailSafe(std::function<void()> letGo)
+      : m_thread([this, letGo = std::move(letGo)] {
+          std::unique_lock hold(m_mutex);
+          if (!m_ended.wait_for(hold, kFailSafe, [this] { return m_bDisarmed; })) {
+            m_bLetGo = true;
+            letGo();
+          }
+        }) {}
+  ~FailSafe() { Disarm(); }
+  // True where it had let go.
+  bool Disarm() {
+    {
+      std::lock_guard hold(m_mutex);
+      m_bDisarmed = true;
+    }
+    m_ended.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+    return m_bLetGo;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_ended;
+  bool m_bDisarmed = false;
+  bool m_bLetGo = false;
+  std::thread m_thread;  // (last: it uses the members above)
 };
 
 Ran RunProgram(const std::vector<std::string>& argv, const platform::IProcessRunner::Cancelled& cancelled = {},
@@ -136,14 +177,19 @@ TEST(ProcessRunnerTest, AStoppedProgramEndsWithWhatItStarted) {
 }
 
 // A program whose keeper went before it told how the program ended (it
-// was killed) ended in a way this runner cannot know: it did not finish,
-// although it exited with 0.
+// was killed, here by the program at once, before the keeper could say
+// anything) ended in a way this runner cannot know: it started, and did not
+// finish, although it exited with 0. Over and over: the kill comes at
+// every moment of the keeper's.
 TEST(ProcessRunnerTest, AProgramWhoseEndIsNotToldDidNotFinish) {
-  const Ran ran = RunProgram({"/bin/sh", "-c", "kill -KILL $PPID; echo told; exit 0"});
-  EXPECT_EQ(ran.output, "told\n");
-  EXPECT_TRUE(ran.result.bStarted);
-  EXPECT_FALSE(ran.result.bExited);
-  EXPECT_FALSE(ran.result.Succeeded());
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    const Ran ran = RunProgram({"/bin/sh", "-c", "kill -KILL $PPID; echo told; exit 0"});
+    EXPECT_EQ(ran.output, "told\n");
+    EXPECT_TRUE(ran.result.bStarted);
+    EXPECT_FALSE(ran.result.bExited);
+    EXPECT_FALSE(ran.result.Succeeded());
+  }
   // Programs start after that as before.
   EXPECT_TRUE(RunProgram({"/bin/true"}).result.Succeeded());
 }
@@ -205,39 +251,117 @@ TEST(ProcessRunnerTest, AProgramStartsWhateverAShareHoldingFilesOfOursDoes) {
     ASSERT_GE(lock.Get(), 0);
     ASSERT_GE(inheritable.Get(), 0);
     ASSERT_TRUE(share.Stall());
-    // A fail-safe far above a start: a program held by the share goes on
-    // once it is let go.
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool bEnded = false;
-    std::atomic<bool> bLetGo{false};
-    std::thread failSafe([&] {
-      std::unique_lock hold(mutex);
-      if (!ended.wait_for(hold, std::chrono::seconds(20), [&] { return bEnded; })) {
-        bLetGo = true;
-        share.Normal();
-      }
-    });
+    // The starter made again now (the first one killed) comes from a
+    // process that holds none of them either.
+    testsupport::HeldProcess starter(testsupport::StarterPid());
+    ASSERT_TRUE(starter.Signal(SIGKILL));
+    ASSERT_TRUE(starter.EndsWithin(kFailSafe));
+    // A program held by the share goes on once it is let go.
+    FailSafe failSafe([&share] { share.Normal(); });
     const Ran ran = RunProgram({"/bin/sh", "-c", "ls -l /proc/$$/fd"});
-    const bool bOpened = platform::StartProgram({"/bin/sh", "-c", "ls -l /proc/$$/fd > '" + told + "'.part; mv '" +
-                                                                      told + "'.part '" + told + "'"});
-    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(told) && std::chrono::steady_clock::now() < giveUpAt) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    {
-      std::lock_guard hold(mutex);
-      bEnded = true;
-    }
-    ended.notify_all();
-    failSafe.join();
-    EXPECT_FALSE(bLetGo) << "a program waited for the share";
+    const auto nOpened = std::make_shared<std::atomic<int>>(-1);
+    platform::StartProgram(
+        {"/bin/sh", "-c", "ls -l /proc/$$/fd > '" + told + "'.part; mv '" + told + "'.part '" + told + "'"},
+        [nOpened](bool bStarted) { *nOpened = bStarted ? 1 : 0; });
+    testsupport::WaitFor([&] { return std::filesystem::exists(told); }, kFailSafe);
+    EXPECT_FALSE(failSafe.Disarm()) << "a program waited for the share";
     EXPECT_TRUE(ran.result.Succeeded());
     EXPECT_EQ(ran.output.find(share.Mount().string()), std::string::npos) << ran.output;
-    EXPECT_TRUE(bOpened);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return *nOpened != -1; }, kFailSafe));
+    EXPECT_EQ(*nOpened, 1);
     EXPECT_EQ(testsupport::ReadFile(told).find(share.Mount().string()), std::string::npos)
         << testsupport::ReadFile(told);
     ASSERT_TRUE(share.Normal());
+  }
+}
+
+// The starter as a program started anew has it: every signal at its
+// default but the two it ignores itself, none blocked, nothing open but
+// /dev/null and its socket.
+void ExpectApart(pid_t starter) {
+  SCOPED_TRACE("starter " + std::to_string(starter));
+  constexpr unsigned long long kIgnored = (1ull << (SIGCHLD - 1)) | (1ull << (SIGPIPE - 1));
+  EXPECT_EQ(std::stoull(testsupport::StatusLine(starter, "SigCgt"), nullptr, 16), 0u);
+  EXPECT_EQ(std::stoull(testsupport::StatusLine(starter, "SigBlk"), nullptr, 16), 0u);
+  EXPECT_EQ(std::stoull(testsupport::StatusLine(starter, "SigIgn"), nullptr, 16), kIgnored);
+  EXPECT_EQ(testsupport::OpenFiles(starter), "0=/dev/null\n1=/dev/null\n2=/dev/null\n3=socket\n");
+}
+
+volatile sig_atomic_t g_nTerms = 0;
+
+// A starter killed (as an out-of-memory kill would) is reaped at once, and
+// the next program starts from a new one, as clean as the first, although
+// this process now catches a signal, blocks another and holds a file it
+// does not close on exec.
+TEST(ProcessStarterTest, AStarterMadeAgainIsAsCleanAsTheFirst) {
+  const pid_t first = testsupport::StarterPid();
+  ASSERT_GT(first, 0);
+  ExpectApart(first);
+
+  struct sigaction caught {}, before {};
+  caught.sa_handler = [](int) { g_nTerms = g_nTerms + 1; };
+  ASSERT_EQ(::sigaction(SIGTERM, &caught, &before), 0);
+  sigset_t blocked, mask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &mask), 0);
+  testsupport::TempDataFolder folder;
+  const platform::Descriptor file(::open(folder.File("ours").c_str(), O_CREAT | O_WRONLY, 0600));
+  ASSERT_GE(file.Get(), 0);
+
+  testsupport::HeldProcess starter(first);
+  ASSERT_TRUE(starter.Signal(SIGKILL));
+  ASSERT_TRUE(starter.EndsWithin(kFailSafe));
+  // Reaped (by the process that made it), not left a zombie until the
+  // next start.
+  EXPECT_TRUE(testsupport::WaitFor([&] { return !std::filesystem::exists("/proc/" + std::to_string(first)); },
+                                   kFailSafe));
+
+  const pid_t again = testsupport::StarterPid();
+  ASSERT_GT(again, 0);
+  EXPECT_NE(again, first);
+  ExpectApart(again);
+  EXPECT_TRUE(RunProgram({"/bin/true"}).result.Succeeded());
+
+  ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  ::sigaction(SIGTERM, &before, nullptr);
+}
+
+// A starter that does not take programs (stopped) keeps none from
+// starting past its bound: it is ended, and the program starts from a new
+// one; so does a program started on its own, whose start no caller waits
+// for.
+TEST(ProcessStarterTest, AStoppedStarterIsEndedAndProgramsStartFromANewOne) {
+  testsupport::TempDataFolder folder;
+  const std::filesystem::path opened = folder.File("opened");
+  for (const bool bOnItsOwn : {false, true}) {
+    SCOPED_TRACE(bOnItsOwn ? "on its own" : "run");
+    const pid_t stopped = testsupport::StarterPid();
+    ASSERT_GT(stopped, 0);
+    testsupport::HeldProcess starter(stopped);
+    ASSERT_TRUE(starter.Signal(SIGSTOP));
+    FailSafe failSafe([&starter] { starter.Signal(SIGKILL); });
+    const auto nStarted = std::make_shared<std::atomic<int>>(-1);
+    if (bOnItsOwn) {
+      platform::StartProgram({"/bin/sh", "-c", "echo x > '" + opened.string() + "'"},
+                             [nStarted](bool bStarted) { *nStarted = bStarted ? 1 : 0; });
+      // Handed over: the caller went on while the starter could not start it.
+      EXPECT_FALSE(starter.EndsWithin(std::chrono::milliseconds(0))) << "the call waited for the start";
+      EXPECT_EQ(*nStarted, -1);
+      EXPECT_FALSE(std::filesystem::exists(opened));
+      EXPECT_TRUE(
+          testsupport::WaitFor([&] { return *nStarted != -1 && std::filesystem::exists(opened); }, kFailSafe));
+      EXPECT_EQ(*nStarted, 1);
+    } else {
+      const Ran ran = RunProgram({"/bin/sh", "-c", "echo started"});
+      EXPECT_TRUE(ran.result.Succeeded());
+      EXPECT_EQ(ran.output, "started\n");
+    }
+    EXPECT_FALSE(failSafe.Disarm()) << "the start waited for the stopped starter";
+    EXPECT_TRUE(starter.EndsWithin(kFailSafe)) << "the stopped starter was ended";
+    const pid_t again = testsupport::StarterPid();
+    EXPECT_NE(again, stopped);
+    ExpectApart(again);
   }
 }
 

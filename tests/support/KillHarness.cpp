@@ -49,7 +49,10 @@ std::string CallName(unsigned long long nr) {
   }
 }
 
+// A child this forked and has not reaped (pid > 0: never a group or every
+// process).
 void KillAndReap(pid_t pid) {
+  if (pid <= 0) return;
   ::kill(pid, SIGKILL);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -1,5 +1,6 @@
 #include "support/ProgramStart.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -63,14 +64,15 @@ Start::Start(const std::filesystem::path& cwd, const std::map<std::string, std::
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   pid_t pid = -1;
-  if (::posix_spawn(&pid, program, &actions, nullptr, argv.data(), envp.data()) == 0) m_pid = pid;
+  m_nStartError = ::posix_spawn(&pid, program, &actions, nullptr, argv.data(), envp.data());
+  if (m_nStartError == 0 && pid > 0) m_pid = pid;
   posix_spawn_file_actions_destroy(&actions);
 }
 
 Start::~Start() {
-  if (Running()) {
-    ::kill(m_pid, SIGKILL);
-    ::waitpid(m_pid, nullptr, 0);
+  if (Signal(SIGKILL)) {
+    while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
   }
 }
 
@@ -87,8 +89,15 @@ int Start::ExitCode(std::chrono::milliseconds time) {
   return WEXITSTATUS(*m_status);
 }
 
-void Start::Terminate() { Signal(SIGTERM); }
+bool Start::Terminate() { return Signal(SIGTERM); }
 
-void Start::Signal(int nSignal) { ::kill(m_pid, nSignal); }
+bool Start::Signal(int nSignal) {
+  // Only a program this started and has not yet reaped: a start that failed
+  // holds no process (and kill(-1, ...) would reach every process the test
+  // may signal), and a reaped one's id may be another's by now. Running()
+  // reaps one that has ended.
+  if (!Running()) return false;
+  return ::kill(m_pid, nSignal) == 0;
+}
 
 }  // namespace testsupport

@@ -37,17 +37,25 @@ class Start {
   Start(const Start&) = delete;
   Start& operator=(const Start&) = delete;
 
+  // Started: false where the program could not be started (not there, not
+  // built yet, no process left), which holds no process at all.
+  bool Started() const { return m_pid > 0; }
+  // Why it could not be started (an errno); 0 once started.
+  int StartError() const { return m_nStartError; }
   bool Running();
   // The exit code once it has ended by itself within time; -1 when it has
   // not, or ended by a signal.
   int ExitCode(std::chrono::milliseconds time);
-  void Terminate();
-  void Signal(int nSignal);
-  // Its process id (its first thread's id).
+  // A signal to the program while it has not been reaped; false, sending
+  // nothing, where it never started or has ended.
+  bool Terminate();
+  bool Signal(int nSignal);
+  // Its process id (its first thread's id); -1 where it never started.
   pid_t Pid() const { return m_pid; }
 
  private:
   pid_t m_pid = -1;
+  int m_nStartError = 0;
   std::optional<int> m_status;
 };
 
