@@ -8,6 +8,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/FileWaits.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -144,12 +146,20 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     s.gate.Reset();
     s.bLookAgain = false;
     platform::ReplaceOptions options = s.options;
+    // From the moment the write gives the file its values, what it has
+    // left to do (the folder's flush, the removal of the file that lost
+    // the name) is work the close no longer waits for: counted as such
+    // before that moment is told, so that the process's end gives it what
+    // is left of the close's time (on a local disk, all it needs) and no
+    // close cuts a flush the disk would answer.
+    std::optional<platform::LeftWork> left;
     // The moment the write gives the file its values is told at once: a
     // close waits for that, not for the write's end (on a slow share, the
     // folder's flush and the old file's removal after it are calls of
     // their own).
-    options.onStep = [&s, onStep = std::move(options.onStep)](platform::ReplaceStep step) {
+    options.onStep = [&s, &left, onStep = std::move(options.onStep)](platform::ReplaceStep step) {
       if (step == platform::ReplaceStep::kCommitted) {
+        left.emplace();
         std::lock_guard lock(s.mutex);
         s.Saved(std::max(s.nWritingHandOver, s.nJoinedHandOver));
       }
@@ -165,12 +175,10 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
         --state->nTails;
         state->changed.notify_all();
       };
-      try {
-        std::thread([rest = std::move(rest), done] {
-          rest();
-          done();
-        }).detach();
-      } catch (const std::system_error&) {
+      if (!platform::RunLeft([rest, done] {
+            rest();
+            done();
+          })) {
         rest();  // no thread to be had: done here
         done();
       }
@@ -214,6 +222,7 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     Outcome outcome;
     platform::ReplaceResult result = platform::ReplaceResult::kRefused;
     outcome.bSaved = UpdateSettingsFile(path, values, &outcome.settings, options, &result, newer);
+    left.reset();  // what it left runs on (counted) or is done
 
     lock.lock();
     s.writing.reset();

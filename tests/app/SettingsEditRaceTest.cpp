@@ -497,7 +497,8 @@ TEST_F(HeldSettingsWrite, AWriteKilledInItsMiddleBringsNothingBackAtTheNextStart
     ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(Mark()); }, kStartTime)) << "the write was not held";
     program->Signal(SIGKILL);
     // Held once it has taken the name (the folder's flush), the write has
-    // given the file its values: the close need not wait for it, and its
+    // given the file its values: the close need not wait for it, and the
+    // process's end waits for it only within the close's time, so that the
     // process may have ended by itself, the write in its middle all the
     // same. Held before (the new file's flush), the close waits for it
     // within its bound only: on a loaded machine the process may have

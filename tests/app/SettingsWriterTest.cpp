@@ -28,6 +28,7 @@
 
 #include "app/SettingsFile.h"
 #include "app/SettingsWriter.h"
+#include "platform/FileWaits.h"
 #include "platform/OwnWay.h"
 #include "support/AccessList.h"
 #include "support/Acts.h"
@@ -604,6 +605,45 @@ TEST(SettingsWriter, TheClosesVerdictIsThatOfTheWriteThatAnswersForItsHandOver) 
     EXPECT_TRUE(Holds(w.File(), "keyManagerLanguage=German")) << ReadFile(w.File());
     w.Writer().SetReplaceOptionsForTests({});
   }
+}
+
+// What a write has left to do once it took the name (the folder's flush,
+// here held as a disk that is slow to answer holds it) is counted as work
+// the process's end waits for, from before the close is told that the file
+// has its values until it has ended: the close's end does not cut it.
+TEST(SettingsWriter, WhatAWriteLeftOnceItTookTheNameIsWaitedForAtTheProcesssEnd) {
+  Writing w;
+  WriteFile(w.File(), "keyManagerLanguage=Polish\r\n# note\r\n");
+  ASSERT_TRUE(platform::LeftWork::WaitUntilNone(Clock::now() + 20s)) << "work left by an earlier test";
+  std::atomic<int> nLeftAtCommit{-1};
+  platform::ReplaceOptions options;
+  options.onStep = [&](platform::ReplaceStep step) {
+    if (step == platform::ReplaceStep::kCommitted) nLeftAtCommit = platform::LeftWork::Running();
+  };
+  w.Writer().SetReplaceOptionsForTests(options);
+  {
+    std::lock_guard lock(g_flush.mutex);
+    g_flush.name = w.File().parent_path().filename().string();
+    g_flush.bHeld = g_flush.bLetGo = g_flush.bFail = false;
+  }
+  w.Writer().Write(w.File(), Language(LANG_GERMAN), true);
+  EXPECT_EQ(w.Writer().FinishAndJudge(60s, 60s), SettingsWriter::Verdict::kHolds);
+  {
+    std::unique_lock lock(g_flush.mutex);
+    EXPECT_TRUE(g_flush.changed.wait_for(lock, 10s, [] { return g_flush.bHeld; })) << "the folder was not flushed";
+  }
+  EXPECT_GE(nLeftAtCommit, 1) << "the file's values told before what the write left was counted";
+  EXPECT_GE(platform::LeftWork::Running(), 1) << "the folder's flush is not waited for at the process's end";
+  EXPECT_FALSE(w.Writer().Idle());
+  LetGoTheFlush();
+  EXPECT_TRUE(platform::LeftWork::WaitUntilNone(Clock::now() + 20s));
+  EXPECT_TRUE(w.Writer().Idle()) << "none counted while the folder's flush still ran";
+  EXPECT_TRUE(Holds(w.File(), "keyManagerLanguage=German")) << ReadFile(w.File());
+  {
+    std::lock_guard lock(g_flush.mutex);
+    g_flush.name.clear();
+  }
+  w.Writer().SetReplaceOptionsForTests({});
 }
 
 // Values none of which was set in this run, before any others were handed
