@@ -10,8 +10,10 @@
 //   mark      the watch starts again ("marked")
 //   longest   "longest <ms>": the longest gap since the mark
 // And by itself: "hidden" once the window has hidden (its close has
-// begun), "closed <ms>" once the window's close has ended (the longest gap
-// since the mark), before the program's own end.
+// begun), "closed <ms>" at the program's end (the longest gap since the
+// mark up to the moment the window had gone: the end's bounded wait for the
+// work left, its locks and a write's last calls, holds no window), before
+// the process ends.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -94,8 +96,12 @@ int main(int argc, char** argv) {
   const int fd = commands != nullptr ? ::open(commands, O_RDWR | O_NONBLOCK | O_CLOEXEC) : -1;
   Watch watch;
   HideTeller hideTeller;
+  long nLongestAsTheWindowWent = -1;
   const int nCode = RunUpdaterApp([&](CUpdaterDlg& dlg) {
     dlg.installEventFilter(&hideTeller);
+    QObject::connect(&dlg, &QObject::destroyed, [&watch, &nLongestAsTheWindowWent] {
+      nLongestAsTheWindowWent = watch.LongestMs();
+    });
     if (fd < 0) return;
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &dlg);
     auto* pending = new std::string;
@@ -122,6 +128,6 @@ int main(int argc, char** argv) {
       }
     });
   });
-  Answer("closed " + std::to_string(watch.LongestMs()));
+  Answer("closed " + std::to_string(nLongestAsTheWindowWent >= 0 ? nLongestAsTheWindowWent : watch.LongestMs()));
   return nCode;
 }
