@@ -60,7 +60,9 @@ class Walker {
   }
 
   void CheckLabel(QLabel* label) {
-    const QString text = label->text();
+    // A label of a buddy (a field's name in Qt's own dialogs) draws its
+    // shortcut's "&" as a button does: not at all.
+    const QString text = label->buddy() != nullptr ? ShownCaption(label->text()) : label->text();
     if (text.trimmed().isEmpty() || label->textFormat() == Qt::RichText) return;
     QRect r = label->contentsRect();
     const int m = label->margin();

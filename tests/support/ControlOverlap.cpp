@@ -1,8 +1,10 @@
 #include "support/ControlOverlap.h"
 
+#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QSizeGrip>
 #include <QStyle>
 #include <QWidget>
 
@@ -35,12 +37,15 @@ QRect LabelInk(const QLabel* label) {
 }
 
 // A widget that only holds or backs others: plain containers, group boxes,
-// the pages; labels that show nothing, or whose picture fills them behind
+// button boxes (Qt's own dialogs), the pages; labels that show nothing, or whose picture fills them behind
 // the widgets they hold (the page area's picture of its page); and whatever
 // fills the whole of a container (a page that is one large picture button).
 bool IsContainer(const QWidget* w) {
   if (qstrcmp(w->metaObject()->className(), "QWidget") == 0) return true;
-  if (w->inherits("CPageDialog") || qobject_cast<const QGroupBox*>(w) != nullptr) return true;
+  if (w->inherits("CPageDialog") || qobject_cast<const QGroupBox*>(w) != nullptr ||
+      qobject_cast<const QDialogButtonBox*>(w) != nullptr) {
+    return true;
+  }
   if (auto* label = qobject_cast<const QLabel*>(w)) {
     const QRect ink = LabelInk(label);
     if (ink.isEmpty()) return true;
@@ -60,6 +65,9 @@ void Collect(const QWidget* w, const QWidget* window, std::vector<Control>& out)
   for (QObject* child : w->children()) {
     auto* c = qobject_cast<QWidget*>(child);
     if (c == nullptr || c->isWindow() || !c->isVisibleTo(window)) continue;
+    // A resizable dialog's grip (Qt's own dialogs) stands in the window's
+    // corner over whatever reaches it, as the window's frame would.
+    if (qobject_cast<QSizeGrip*>(c) != nullptr) continue;
     if (IsContainer(c)) {
       Collect(c, window, out);
       continue;

@@ -7,11 +7,12 @@
 // A control is what draws something of its own: a label's text or picture
 // (where its alignment puts them, not its whole rectangle), a button, an
 // edit, a list, a bar. What only holds or backs other controls is not one:
-// plain containers, group boxes, the pages, labels that show nothing
+// plain containers, group boxes, button boxes, the pages, labels that show nothing
 // (backgrounds and strips the window paints behind its controls) or whose
 // picture fills them behind the widgets they hold, and a control that fills
 // the whole of its container (a page that is one large picture). A
-// control's own parts (a list's rows and scroll bar) belong to it. Each
+// control's own parts (a list's rows and scroll bar) belong to it, and a
+// resizable dialog's size grip is the window's corner, not a control. Each
 // control counts as far as its parents let it show.
 
 #include <QRect>

@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCursor>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,6 +30,7 @@
 #include <set>
 #include <tuple>
 
+#include "app/AboutDlg.h"
 #include "app/DialogMessageBox.h"
 #include "app/SettingsFile.h"
 #include "app/ShellTexts.h"
@@ -37,10 +41,12 @@
 #include "firmware/FirmwareTexts.h"
 #include "firmware/SettingsArchive.h"
 #include "firmware/UpdatePageTexts.h"
+#include "firmware/UpdateWorker.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
 #include "grid/CellPushButton.h"
 #include "grid/ui/ConfigListView.h"
 #include "launcher/SimWorld.h"
+#include "platform/Desktop.h"
 #include "settings/DeviceSettingRules.h"
 #include "settings/SettingsCatalogue.h"
 #include "settings/SettingsPagesRules.h"
@@ -219,6 +225,17 @@ class Scene {
 
   CUpdaterDlg& Dlg() { return *m_dlg; }
   SimWorld& World() { return *m_world; }
+
+  // From now on the program's desktop starts an opener that is not there,
+  // as on a system without one: each link, address or folder handed to it
+  // is told as not opened, once its start has failed.
+  void OpenersCannotStart() {
+    m_missingOpener = platform::MakeProgramDesktop(m_data.File("no-opener").string());
+    platform::Layers layers = m_world->Layers();
+    layers.desktop = m_missingOpener.get();
+    m_layers.reset();
+    m_layers.emplace(layers);
+  }
   const testsupport::TempDataFolder& Data() const { return m_data; }
   ProposedNameChooser& Chooser() { return m_chooser; }
   CDialogFirmwareUpdate& Update() { return m_dlg->m_dlgFirmwareUpdate; }
@@ -324,6 +341,37 @@ class Scene {
   bool RunOfferedUpdate(const std::string& progressName) {
     if (!progressName.empty()) HoldNextTransfer();
     return TakeOffer() && RunJob(progressName);
+  }
+
+  // Device 1, recognised on the update page, is pulled out in the middle
+  // of the update the offer starts (its fault disconnect-during-update),
+  // plugged in again where it was, in its update mode, and recognised
+  // again. False, with the failure told, where it does not go so.
+  bool PulledAndBackInItsUpdateMode(const std::string& what) {
+    if (!RunOfferedUpdate("")) {
+      m_camera.Fail(what + ": the update that loses the device did not end");
+      return false;
+    }
+    const std::string gone = GetStrDeviceDisconnected(m_dlg->m_nLanguage);
+    if (testsupport::ShownStatus(*m_dlg).find(gone) == std::string::npos) {
+      m_camera.Fail(what + ": the device was not disconnected: \"" + testsupport::ShownStatus(*m_dlg) + "\"");
+      return false;
+    }
+    std::string reply;
+    if (!m_world->Hotplug("plug 1", &reply) || reply.find("update mode") == std::string::npos) {
+      m_camera.Fail(what + ": not plugged in again in its update mode: " + reply);
+      return false;
+    }
+    // As the user goes, the offer left to come with the update page's
+    // check.
+    if (m_dlg->m_nPage != 1) m_dlg->m_btnWelcome->click();
+    m_dlg->m_btnNext->click();
+    m_dlg->m_btnNext->click();
+    if (m_dlg->m_nPage != 3 || m_dlg->m_bRecognized == 0) {
+      m_camera.Fail(what + ": not recognised again: \"" + testsupport::ShownStatus(*m_dlg) + "\"");
+      return false;
+    }
+    return true;
   }
 
   // The server's offer is taken and its package downloaded; the update
@@ -467,6 +515,7 @@ class Scene {
   testsupport::TempDataFolder m_data;
   std::unique_ptr<SimWorld> m_world;
   testsupport::RecordingDesktop m_desktop;
+  std::unique_ptr<platform::IDesktop> m_missingOpener;  // OpenersCannotStart
   std::optional<platform::ScopedLayers> m_layers;
   testsupport::InstantClock m_clock;
   ProposedNameChooser m_chooser{m_data.File("")};
@@ -494,6 +543,62 @@ void StartWithoutDevice(Camera& camera, int nLanguage) {
   s.NameBoxes("recognition-not-found-box");
   s.Click(s.Dlg().m_btnNext);
   s.Shoot("recognition-not-found");
+}
+
+// On a system where no program can be started to open a link: the About
+// box's F1 (the online help) ends in the box that says so, with the
+// address. The report's Save dialog, drawn in the window's process as the
+// tour has it, with the report's file type, over a folder that holds an
+// earlier report.
+void OpenerAndReportDialog(Camera& camera, int nLanguage) {
+  {
+    Scene s(camera, nLanguage, {});
+    s.OpenersCannotStart();
+    const std::string told = FormatText(GetStrNotOpened(nLanguage), {s.Dlg().OnlineHelpUrl()});
+    bool bTold = false;
+    const std::function<void(QWidget*)> shoot = s.Answers().m_onBox;
+    s.Answers().m_onBox = [&](QWidget* box) {
+      shoot(box);
+      if (auto* about = qobject_cast<CAboutDlg*>(box)) {
+        QTest::keyClick(about, Qt::Key_F1);
+        s.NameBoxes("help-not-opened-box");
+      }
+      const auto* message = qobject_cast<CDialogMessageBox*>(box);
+      if (message != nullptr && message->m_strText == told) bTold = true;
+    };
+    s.NameBoxes("about-f1");
+    s.Dlg().OnBnClickedAbout();
+    if (!Pump([&] { return bTold; })) camera.Fail("help not opened: no box says \"" + told + "\"");
+    s.Answers().m_onBox = shoot;
+  }
+  {
+    Scene s(camera, nLanguage, {});
+    testsupport::WriteFile(s.Data().File("20240501093000_DiagnosticLog.ovmgrlog"), "an earlier report");
+    const std::string filter = GetStrDiagnosticLogFilter(nLanguage);
+    bool bSeen = false;
+    s.Answers().m_onBox = [&](QWidget* box) {
+      auto* dialog = qobject_cast<QFileDialog*>(box);
+      if (dialog == nullptr) return;
+      bSeen = true;
+      // Shot once its folder is listed (the earlier report in it); it is
+      // cancelled after.
+      s.Answers().m_bAnswer = false;
+      auto* list = dialog->findChild<QListView*>("listView");
+      if (list == nullptr || !Pump([&] { return list->model()->rowCount(list->rootIndex()) > 0; })) {
+        camera.Fail("report's Save dialog: its folder is not listed");
+      }
+      camera.Shoot(dialog, "diagnostic-log-save-dialog");
+      auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+      if (types == nullptr || types->currentText().toStdString() != filter) {
+        camera.Fail("report's Save dialog: the file type shown is \"" +
+                    (types != nullptr ? types->currentText().toStdString() : std::string("none")) + "\", not \"" +
+                    filter + "\"");
+      }
+      s.Answers().m_bAnswer = true;
+    };
+    s.Dlg().OnMenuDiagnosticLog();
+    if (!bSeen) camera.Fail("report's Save dialog: not shown");
+  }
 }
 
 // A newer program on the server: the offer at start, declined.
@@ -909,7 +1014,9 @@ void ServerAnswers(Camera& camera, int nLanguage) {
 
 // What the user sees when something goes wrong: a device this user may not
 // open, a device that does not answer, one whose USB link fails, a device
-// that leaves during an update; a device in firmware-management mode and its
+// that leaves during an update, and one pulled in its transfer and plugged in
+// again in its update mode, beside another unit of its model or at another
+// port; a device in firmware-management mode and its
 // update; a device waited for after its update, and another device plugged
 // in in its place; settings shown with their
 // defaults; the camera with and without its memory card; an update through
@@ -965,6 +1072,49 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     s.NameBoxes("disconnect-hid-box");
     if (!s.RunOfferedUpdate("")) camera.Fail("disconnect over HID: the update did not end");
     s.ShootFailure("disconnect-hid", true);
+  }
+  {
+    // Pulled out in the middle of its transfer and plugged in again where
+    // it was, the unit runs on in its update mode, where it tells no
+    // address; another unit of its model tells its own beside it. The
+    // retry changes neither, and says that the recognised device does not
+    // identify itself, with the ways out.
+    Scene s(camera, nLanguage, {"--device", "0x3340", "--name", "Alpha", "--fault", "disconnect-during-update",
+                                "--device", "0x3340", "--name", "Beta", "--server"});
+    s.Dlg().m_btnNext->click();
+    s.Dlg().m_btnNext->click();
+    s.NameBoxes("unit-untold-beside-other-box");
+    if (s.PulledAndBackInItsUpdateMode("unit untold beside another")) {
+      if (!s.RunOfferedUpdate("")) camera.Fail("unit untold beside another: the retry did not end");
+      s.ShootFailure("unit-untold-beside-other", false);
+      const std::string said = UpdateFailureText(3, 0x3340, GetStrUnitUntoldBesideOther, "", nLanguage);
+      if (s.Dlg().m_strStatus[nLanguage] != said) {
+        camera.Fail("unit untold beside another: the status line says \"" + s.Dlg().m_strStatus[nLanguage] + "\"");
+      }
+    }
+  }
+  {
+    // The same unit alone, recognised again in its update mode where it
+    // was, then plugged in at another port: the update says that a device
+    // of its model is connected elsewhere without telling whether it is
+    // the recognised one, and what to do.
+    Scene s(camera, nLanguage, {"--device", "0x3340", "--name", "Alpha", "--fault", "disconnect-during-update",
+                                "--server"});
+    s.Dlg().m_btnNext->click();
+    s.Dlg().m_btnNext->click();
+    s.NameBoxes("unit-elsewhere-box");
+    std::string reply;
+    const bool bBack = s.PulledAndBackInItsUpdateMode("unit elsewhere");
+    const bool bMoved = bBack && s.World().Hotplug("move 1", &reply) && reply.find("update mode") != std::string::npos;
+    if (bBack && !bMoved) camera.Fail("unit elsewhere: not moved in its update mode: " + reply);
+    if (bMoved) {
+      if (!s.RunOfferedUpdate("")) camera.Fail("unit elsewhere: the update did not end");
+      s.ShootFailure("unit-elsewhere", false);
+      const std::string said = UpdateFailureText(3, 0x3340, GetStrUnitElsewhere, "", nLanguage);
+      if (s.Dlg().m_strStatus[nLanguage] != said) {
+        camera.Fail("unit elsewhere: the status line says \"" + s.Dlg().m_strStatus[nLanguage] + "\"");
+      }
+    }
   }
   {
     // Found in firmware-management mode, updated, and back as itself.
@@ -1220,6 +1370,7 @@ TourResult RunTour(const LaunchOptions& options) {
   const int nLanguage = options.nLanguage;
   try {
     StartWithoutDevice(camera, nLanguage);
+    OpenerAndReportDialog(camera, nLanguage);
     ProgramUpdateOffer(camera, nLanguage);
     SettingsFileNotWritten(camera, nLanguage);
     HeadsetThroughItsChip(camera, nLanguage);

@@ -4,7 +4,8 @@
 // the local update server - recognition found and failed, an update with
 // its offer and progress, a restore, each settings tab of the headsets with
 // fixed rows and of grid models across the catalogue, their help boxes, the
-// FM radio and speed-dial pages, the boxes of faults - and checks every
+// FM radio and speed-dial pages, the boxes of faults, a link no program
+// could be started to open, the report's Save dialog - and checks every
 // view as it goes: each text fits its control (painted grid cells too, with
 // every option of a choice), every character has a glyph, no control is
 // drawn over another, and the view of a fault shows a failure, not a
