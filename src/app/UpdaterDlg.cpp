@@ -408,7 +408,10 @@ bool CUpdaterDlg::RunFileWork(std::function<void()> work, bool* pCutShort) {
   const bool bDone =
       WaitForFileWork(std::move(work), [this, start, bound] { return m_fileWaits.Deadline(start, bound); }, true);
   const bool bCut = !bDone && m_fileWaits.Deadline(start, bound) < start + bound;
-  if (bCut) m_fileWaits.NoteCutShort();
+  // A caller that takes the cut answers for what it did (a failure after
+  // it is then not the close's doing); otherwise a failure that follows
+  // came of it.
+  if (bCut && pCutShort == nullptr) m_fileWaits.NoteCutShort();
   if (pCutShort != nullptr) *pCutShort = bCut;
   return bDone;
 }

@@ -297,7 +297,9 @@ class CUpdaterDlg : public QDialog {
   // for: it holds its own data (copies, or what it shares with the caller
   // by shared_ptr), never the caller's. False too when no thread could be
   // made (work has not run). With pCutShort: set to whether the close cut
-  // the wait short (what did not end then is not known not to answer).
+  // the wait short (what did not end then is not known not to answer),
+  // which the caller then answers for: a failure of the operation after it
+  // is not taken for the close's doing (EndOperation).
   bool RunFileWork(std::function<void()> work, bool* pCutShort = nullptr);
   // The same for work with a result: nullopt when it did not end within
   // the bound.

@@ -179,9 +179,14 @@ bool FileWaits::WaitFor(const std::shared_ptr<Job>& job, Clock::time_point start
     // Taken afresh after each wake: a cut brings it nearer.
     const Clock::time_point deadline = DeadlineUnder(s.cutAt, start, bound);
     if (Clock::now() >= deadline) {
+      // A caller that takes the cut answers for what it did; otherwise
+      // the failure that follows came of it.
       if (deadline < start + bound) {
-        s.bCutShort = true;
-        if (pCutShort != nullptr) *pCutShort = true;
+        if (pCutShort != nullptr) {
+          *pCutShort = true;
+        } else {
+          s.bCutShort = true;
+        }
       }
       return false;
     }

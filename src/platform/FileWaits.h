@@ -93,7 +93,8 @@ class FileWaits {
   // bound, or less where the waits are cut. True when it ended in time;
   // false too when no thread could be made for it (work has not run).
   // Blocks its caller: not on the window's thread. With pCutShort: set to
-  // whether the cut ended the wait before its work did.
+  // whether the cut ended the wait before its work did, which the caller
+  // then answers for (TakeCutShort does not tell of it).
   bool Run(std::function<void()> work, bool* pCutShort = nullptr) const;
 
   // How long each wait lasts at most (kFileWorkBound unless a test set
@@ -111,7 +112,9 @@ class FileWaits {
   // now stands.
   Clock::time_point Deadline(Clock::time_point start, std::chrono::milliseconds bound) const;
   // Whether a wait ended, since the last call, because the cut ended it
-  // before its work did; the next call tells only of later ones.
+  // before its work did (a wait whose caller took that itself, with
+  // pCutShort, is not told: what did not end then is no failure of its
+  // caller's); the next call tells only of later ones.
   bool TakeCutShort();
   // A wait of the caller's own (the window's, which turns its loop
   // meanwhile) ended so.

@@ -500,19 +500,32 @@ TEST_F(PagesOnAShare, TheFileDialogsLookAtTheDataFolderOffTheWindow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     m_calls.Mark();
-    bool bLooked = false, bDrawnHere = false;
+    bool bDrawnHere = false;
     const Clock::time_point giveUpAt = Clock::now() + kLetGoAfter;
+    // The dialog's process and its calls on the share are looked for on a
+    // thread of the test's own: a walk of /proc and a question to the share
+    // on the window's thread would be pauses of the test's making there,
+    // long ones on a loaded machine.
+    std::atomic<bool> bLooked{false}, bStop{false};
+    std::mutex mutex;
+    std::condition_variable stopped;
+    std::thread looker([&] {
+      std::unique_lock lock(mutex);
+      while (!bLooked && !stopped.wait_for(lock, 10ms, [&] { return bStop.load(); })) {
+        lock.unlock();
+        if (const pid_t pid = ChooserPid(); pid != 0) {
+          for (const std::string& call : m_share.CallsOf(pid)) {
+            if (call.find("OrvalisDeviceManager/IMG") != std::string::npos) bLooked = true;
+          }
+        }
+        lock.lock();
+      }
+    });
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
       if (QWidget* w = QApplication::activeModalWidget()) {
         bDrawnHere = true;
         w->close();
-      }
-      const pid_t pid = ChooserPid();
-      if (pid != 0) {
-        for (const std::string& call : m_share.CallsOf(pid)) {
-          if (call.find("OrvalisDeviceManager/IMG") != std::string::npos) bLooked = true;
-        }
       }
       if (bLooked || Clock::now() > giveUpAt) {
         watch.stop();
@@ -523,6 +536,12 @@ TEST_F(PagesOnAShare, TheFileDialogsLookAtTheDataFolderOffTheWindow) {
     WindowPulse pulse;
     c.open();
     pulse.Stop();
+    {
+      std::lock_guard lock(mutex);
+      bStop = true;
+    }
+    stopped.notify_all();
+    looker.join();
     EXPECT_FALSE(bDrawnHere) << "the dialog was drawn by the window's process";
     EXPECT_TRUE(bLooked) << "the dialog did not look at the data folder";
     EXPECT_LT(pulse.LongestMs(), kHeldAtMostMs);
@@ -1110,6 +1129,35 @@ TEST_F(CloseOfAnOperation, AFailureThatCameOfAWaitTheCloseCutLetsTheWindowGo) {
                             "The operation failed\n"),
             std::string::npos)
       << ended.said;
+}
+
+// A wait the close cut short whose caller answers for the cut itself (as
+// the removal of the records of keys to put back as the firmware moves,
+// whose cut says nothing of the share) is no cause of a failure after it:
+// the operation failing on its own keeps the window the user closed,
+// showing the failure. The window's own wait, and one off its thread.
+TEST_F(CloseOfAnOperation, AFailureAfterAWaitWhoseCallerTookItsCutIsTheOperationsOwn) {
+  for (const bool bWindowsWait : {true, false}) {
+    SCOPED_TRACE(bWindowsWait ? "the window's wait" : "a wait off the window's thread");
+    testing::internal::CaptureStderr();
+    ASSERT_NO_FATAL_FAILURE(BeginTheOperationAndClose());
+    ASSERT_TRUE(m_share.Stall());
+    const std::function<void()> work = [file = Shared() / "held.txt"] { platform::WriteFileAtomically(file, "held"); };
+    bool bCut = false;
+    if (bWindowsWait) {
+      EXPECT_FALSE(Dlg().RunFileWork(work, &bCut));
+    } else {
+      std::thread([&] { EXPECT_FALSE(platform::FileWaits(Dlg().FileWaits()).Run(work, &bCut)); }).join();
+    }
+    EXPECT_TRUE(bCut);
+    ASSERT_TRUE(m_share.Normal());
+    EndTheOperationFailed();
+    QCoreApplication::processEvents();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(Dlg().IsClosing()) << "the close went ahead: " << said;
+    EXPECT_TRUE(Dlg().isVisible()) << "the close hid the failure: " << said;
+    EXPECT_EQ(said.find("failed"), std::string::npos) << said;
+  }
 }
 
 // A close given up (the operation it waited for failed on its own: the
