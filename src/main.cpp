@@ -2,6 +2,7 @@
 
 #include "app/AppMain.h"
 #include "app/FileChooser.h"
+#include "platform/FileWaits.h"
 #include "platform/Platform.h"
 #include "platform/ProcessRunner.h"
 
@@ -15,5 +16,5 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(ODM_APP_ID);
   platform::InstallRealLayers();
   SetFileChooserProgram(FileChooserBesideProgram());
-  return RunUpdaterApp();
+  return platform::EndOfProcess(RunUpdaterApp());
 }

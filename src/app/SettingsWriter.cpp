@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -23,6 +22,9 @@ bool SameHandOver(const ManagerSettings& a, const ManagerSettings& b) {
 
 struct SettingsWriter::State {
   std::mutex mutex;
+  // Counts the thread once a close has left it to a call the system
+  // holds, until the thread has let go of everything it kept.
+  std::optional<platform::LeftWork> left;
   std::condition_variable changed;
   // Waiting to be written.
   std::optional<ManagerSettings> pending;
@@ -101,7 +103,18 @@ struct SettingsWriter::State {
 
 SettingsWriter::SettingsWriter(std::function<void(const Outcome&)> onDone) : m_state(std::make_shared<State>()) {
   m_state->onDone = std::move(onDone);
-  m_state->thread = std::thread(Run, m_state);
+  m_state->thread = std::thread(
+      [](std::shared_ptr<State> state) {
+        Run(state);
+        std::optional<platform::LeftWork> left;
+        {
+          std::lock_guard lock(state->mutex);
+          if (state->left) left.emplace(std::move(*state->left));
+          state->left.reset();
+        }
+        state.reset();  // the state goes here where this thread held it last
+      },
+      m_state);
 }
 
 SettingsWriter::~SettingsWriter() { Close(kSettingsCloseWait); }
@@ -402,8 +415,8 @@ SettingsWriter::Verdict ReadBack(const std::filesystem::path& path, const platfo
   };
   const auto answer = std::make_shared<Answer>();
   const Clock::time_point start = Clock::now();
-  try {
-    std::thread([answer, path, folder, own, onReadBack] {
+  // Left running where the share holds it: the process's end knows of it.
+  const bool bThread = platform::RunLeft([answer, path, folder, own, onReadBack] {
       const bool bHolds = SettingsFileHolds(
           path, own,
           [&](std::uintmax_t nSize) {
@@ -418,10 +431,8 @@ SettingsWriter::Verdict ReadBack(const std::filesystem::path& path, const platfo
       std::lock_guard lock(answer->mutex);
       answer->bHolds = bHolds;
       answer->told.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
-    return SettingsWriter::Verdict::kNotRead;  // no thread to read it on
-  }
+    });
+  if (!bThread) return SettingsWriter::Verdict::kNotRead;  // no thread to read it on
   std::unique_lock lock(answer->mutex);
   // Opened (its length known) within the first bound, then read within the
   // bound of its length; neither past the deadline.
@@ -503,6 +514,7 @@ void SettingsWriter::Close(std::chrono::milliseconds time) {
     std::lock_guard lock(s.mutex);
     s.bQuit = true;
     bRunning = s.bRunning;
+    if (bRunning) s.left.emplace();
     s.changed.notify_all();
   }
   if (bRunning) s.gate.Close(Clock::now());

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -78,6 +80,12 @@ struct LeftThread {
 };
 
 }  // namespace
+
+int EndOfProcess(int status) {
+  if (LeftWork::Running() == 0) return status;
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
 
 bool RunLeft(std::function<void()> work) {
   auto left = std::make_unique<LeftThread>();

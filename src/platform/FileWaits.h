@@ -81,6 +81,13 @@ class WorkMoves {
 // False where no thread could be made (the work has not run, and has gone).
 bool RunLeft(std::function<void()> work);
 
+// The end of a process whose threads may be left (LeftWork), once its
+// waits for them are over: main returns what this returns. Where one is
+// still counted, a share holds it in a call and it may go on at any
+// moment: the process ends here, its output flushed, without destroying
+// its static objects under that thread's feet.
+int EndOfProcess(int status);
+
 // The waits of one window for work on the data folder, and their cut.
 // Copies share the one state (a copy waits, the window cuts).
 class FileWaits {

@@ -17,12 +17,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
+#include "platform/FileWaits.h"
 #include "platform/OwnWay.h"
 
 namespace platform {
@@ -246,14 +246,13 @@ InstanceLock::Held InstanceLock::TakeHeld() {
 void InstanceLock::RemoveHolderLineSoon() {
   if (!m_bHolderWritten || m_nDataLockFd < 0 || m_lineRemoval) return;
   auto removal = std::make_shared<LineRemoval>();
-  try {
-    std::thread([removal, nFolderFd = m_nDataFolderFd] {
-      ::unlinkat(nFolderFd, kHolderName, 0);
-      std::lock_guard lock(removal->mutex);
-      removal->bDone = true;
-      removal->done.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
+  // Left running where the share holds it: the process's end knows of it.
+  if (!RunLeft([removal, nFolderFd = m_nDataFolderFd] {
+        ::unlinkat(nFolderFd, kHolderName, 0);
+        std::lock_guard lock(removal->mutex);
+        removal->bDone = true;
+        removal->done.notify_all();
+      })) {
     return;  // removed at the end, as without this call
   }
   m_lineRemoval = std::move(removal);
@@ -299,14 +298,12 @@ bool InstanceLock::ReleaseBy(std::chrono::steady_clock::time_point deadline) {
   };
   const auto release = std::make_shared<Release>();
   release->held = TakeHeld();
-  try {
-    std::thread([release] {
-      LetGo(release->held);
-      std::lock_guard lock(release->mutex);
-      release->bDone = true;
-      release->done.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
+  if (!RunLeft([release] {
+        LetGo(release->held);
+        std::lock_guard lock(release->mutex);
+        release->bDone = true;
+        release->done.notify_all();
+      })) {
     LetGo(release->held);  // no thread to be had: let go of here
     return true;
   }

@@ -646,6 +646,22 @@ TEST(SettingsWriter, WhatAWriteLeftOnceItTookTheNameIsWaitedForAtTheProcesssEnd)
   w.Writer().SetReplaceOptionsForTests({});
 }
 
+// A write a close leaves to a call the system holds (held at its start
+// here) is counted as left work until its thread has let go of it: the
+// process's end knows that it may still run.
+TEST(SettingsWriter, AWriteACloseLeavesInACallIsCountedUntilItsThreadLetsGo) {
+  Writing w;
+  WriteFile(w.File(), "keyManagerLanguage=Polish\r\n");
+  ASSERT_TRUE(platform::LeftWork::WaitUntilNone(Clock::now() + 20s)) << "work left by an earlier test";
+  w.Hold();
+  w.Writer().Write(w.File(), Language(LANG_GERMAN), true);
+  ASSERT_TRUE(w.Begun(1));
+  w.Writer().Close(100ms);
+  EXPECT_GE(platform::LeftWork::Running(), 1) << "the write left in its call is not counted";
+  w.Release();
+  EXPECT_TRUE(platform::LeftWork::WaitUntilNone(Clock::now() + 20s)) << "still counted once its thread let go";
+}
+
 // Values none of which was set in this run, before any others were handed
 // over: the file holds them as the program read it, and nothing is written
 // (the window hands its values over at every refresh), unless asked to (the

@@ -45,13 +45,22 @@ using testsupport::Pump;
 // on. The window's own exchanges and waits, on the test's thread, are
 // counted but never stop: each of their whole seconds is handed to
 // onTestThreadSecond instead.
+// On a real link a report of the engine's is handed to the window long
+// before the next block has gone out (a block takes its 18 ms), and the
+// window keeps only the report it has not yet taken, dropping those that
+// come while one waits. Here the second's blocks would go out in a moment
+// of the test's time, before a loaded machine lets the window take one, and
+// the bar would then show the second's first report at its end. So a
+// transferring thread's time passes only once the window has taken what was
+// reported (windowCaughtUp, with a bound far above the window's pace).
 class SecondStops final : public sim::SimLinkClock {
  public:
-  void Start() {
+  void Start(std::function<bool()> windowCaughtUp) {
     std::lock_guard lock(m_mutex);
     m_bCounting = true;
     m_nMs = 0;
     m_nSeconds = 0;
+    m_windowCaughtUp = std::move(windowCaughtUp);
   }
   // Nothing stops any more (the end of a test, passed or not).
   void Stop() {
@@ -59,16 +68,24 @@ class SecondStops final : public sim::SimLinkClock {
       std::lock_guard lock(m_mutex);
       m_bCounting = false;
       m_bStopped = false;
+      m_windowCaughtUp = nullptr;
     }
     m_wake.notify_all();
   }
   void Pass(long long ms) override {
+    const bool bMayStop = std::this_thread::get_id() != m_testThread;
     int nTestThreadSeconds = 0;
     {
       std::unique_lock lock(m_mutex);
       if (!m_bCounting) return;
+      if (bMayStop && m_windowCaughtUp) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_bCounting && !m_windowCaughtUp() && std::chrono::steady_clock::now() < end) {
+          m_wake.wait_for(lock, std::chrono::microseconds(200));
+        }
+        if (!m_bCounting) return;
+      }
       m_nMs += ms;
-      const bool bMayStop = std::this_thread::get_id() != m_testThread;
       while (m_bCounting && m_nMs >= (m_nSeconds + 1) * 1000) {
         ++m_nSeconds;
         if (!bMayStop) {
@@ -99,6 +116,7 @@ class SecondStops final : public sim::SimLinkClock {
   const std::thread::id m_testThread = std::this_thread::get_id();
   std::mutex m_mutex;
   std::condition_variable m_wake;
+  std::function<bool()> m_windowCaughtUp;  // called with m_mutex held
   bool m_bCounting = false;
   bool m_bStopped = false;
   long long m_nMs = 0;
@@ -278,6 +296,13 @@ class TransferProgressTest : public ::testing::TestWithParam<PathCase> {
     EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_PROGRESS)) << "the refresh outlived its job";
   }
 
+  // The clock counts from now; a transferring thread's time passes once the
+  // window has taken every report of the engine's.
+  void StartTheClock() {
+    const CDfuCallbackQueue* reports = &Page().m_dfu.m_listCallbacks;
+    m_clock->Start([reports] { return reports->Size() == 0; });
+  }
+
   std::shared_ptr<SecondStops> m_clock = std::make_shared<SecondStops>();
   WaitsOnTheLinks m_waits{m_clock};
   std::vector<Sample> m_samples;
@@ -293,10 +318,10 @@ TEST_P(TransferProgressTest, BarRisesEverySecondOfTheJobAndStaysInSight) {
     m_window.TakeOffer();  // the update first, unsampled: the device then runs the firmware the backup replaces
     ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_window.World().Bus().Dfu()));
     m_window.Settle();
-    m_clock->Start();
+    StartTheClock();
     Restore();
   } else {
-    m_clock->Start();
+    StartTheClock();
     m_window.TakeOffer();
   }
   if (HasFatalFailure()) return;

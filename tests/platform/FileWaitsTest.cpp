@@ -5,16 +5,22 @@
 // holding up the later ones.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <condition_variable>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "platform/FileWaits.h"
+#include "support/Acts.h"
+#include "support/TempDataFolder.h"
 
 namespace {
 
@@ -161,5 +167,42 @@ TEST(LeftWork, TheCountFallsOnlyOnceTheWorksStateHasGone) {
     EXPECT_TRUE(ways[i]([witness = std::make_shared<Witness>(countAtItsEnd)] {}));
     EXPECT_TRUE(LeftWork::WaitUntilNone(Clock::now() + kFailSafe));
     EXPECT_GE(*countAtItsEnd, 1) << "the thread was no longer counted as its work's state went";
+  }
+}
+
+namespace {
+
+// A process at its end (args: a file for its output, whether it leaves
+// work): output written, not yet flushed; work left held in a call (its
+// gate is never opened) or none; then the end, with status 7.
+ODM_ACT(EndsWithWorkLeftOrNone) {
+  std::FILE* file = std::fopen(args.Path(0).c_str(), "w");
+  if (file == nullptr) return 1;
+  std::fputs("written before the end", file);
+  if (args.Flag(1)) {
+    static Gate s_held;
+    if (!platform::RunLeft([] { s_held.Hold(); })) return 2;
+  }
+  const int nStatus = platform::EndOfProcess(7);
+  std::fputs(", returned", file);
+  std::fclose(file);
+  return nStatus;
+}
+
+}  // namespace
+
+// Where work is left in a call, the process ends there, with its status and
+// its output flushed, before its static objects are destroyed under that
+// work; where none is, main ends it as always.
+TEST(LeftWork, TheProcessEndsAtOnceWhereWorkIsLeftInACallAndAsUsualWhereNoneIs) {
+  testsupport::TempDataFolder data;
+  const std::filesystem::path output = data.Path() / "output";
+  for (const bool bLeft : {true, false}) {
+    SCOPED_TRACE(bLeft ? "work left" : "none left");
+    const int nEnd = testsupport::RunActForItsEnd(EndsWithWorkLeftOrNone, {output, bLeft});
+    ASSERT_TRUE(WIFEXITED(nEnd)) << nEnd;
+    // An act that returns has its process end with 0.
+    EXPECT_EQ(WEXITSTATUS(nEnd), bLeft ? 7 : 0);
+    EXPECT_EQ(testsupport::ReadFile(output), bLeft ? "written before the end" : "written before the end, returned");
   }
 }

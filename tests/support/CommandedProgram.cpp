@@ -29,6 +29,7 @@
 
 #include "app/AppMain.h"
 #include "app/UpdaterDlg.h"
+#include "platform/FileWaits.h"
 #include "platform/Platform.h"
 #include "text/Language.h"
 #include "text/LanguageNames.h"
@@ -129,5 +130,5 @@ int main(int argc, char** argv) {
     });
   });
   Answer("closed " + std::to_string(nLongestAsTheWindowWent >= 0 ? nLongestAsTheWindowWent : watch.LongestMs()));
-  return nCode;
+  return platform::EndOfProcess(nCode);
 }

@@ -1,5 +1,7 @@
 #include "support/KillHarness.h"
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -79,17 +81,37 @@ bool ReadAll(int fd, void* pData, std::size_t nSize, int nWaitMs) {
   return true;
 }
 
-// How a traced run ended.
-enum RunEnd : char { kKilled = 'K', kFinished = 'F', kNoTrace = 'N' };
+// How a traced run ended (kNoFilter: the run could not hand its calls to
+// the tracer before they are made, and ran none of the writer).
+enum RunEnd : char { kKilled = 'K', kFinished = 'F', kNoTrace = 'N', kNoFilter = 'X' };
+
+// The exit status of a run that could not set up its filter.
+constexpr int kNoFilterExit = 5;
+
+// In the run: every system call stops for the tracer before it is made.
+// What a kill leaves differs only at calls: a kill as a call returns leaves
+// what a kill before the next call leaves, so one stop per call (not one at
+// its entry and one at its exit) reaches every moment, with half the
+// tracer's round trips, which a busy machine makes slow.
+bool EveryCallToTheTracer() {
+  sock_filter filter[] = {BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE)};
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+}
 
 // In the writers' parent: one traced run of write (a fork of this process),
-// killed at its nStop-th system-call stop.
-RunEnd RunKilledAt(ActFunction write, const ActArgs& args, int nStop, std::string* pCall) {
+// killed at its nStop-th stop: before its nStop-th system call (bFilter),
+// or, where a run cannot set up that filter, at the nStop-th entry or exit
+// of a call.
+RunEnd RunKilledAt(ActFunction write, const ActArgs& args, int nStop, bool bFilter, std::string* pCall) {
   const pid_t pid = ::fork();
   if (pid < 0) return kNoTrace;
   if (pid == 0) {
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(3);
     ::raise(SIGSTOP);
+    // The tracer takes the filter's stops from here on.
+    if (bFilter && !EveryCallToTheTracer()) ::_exit(kNoFilterExit);
     write(args);
     ::_exit(0);
   }
@@ -98,29 +120,34 @@ RunEnd RunKilledAt(ActFunction write, const ActArgs& args, int nStop, std::strin
     KillAndReap(pid);
     return kNoTrace;
   }
-  if (::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) {
+  const long options = PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | (bFilter ? PTRACE_O_TRACESECCOMP : 0);
+  if (::ptrace(PTRACE_SETOPTIONS, pid, nullptr, options) != 0) {
     KillAndReap(pid);
     return kNoTrace;
   }
+  const int nFilterStop = SIGTRAP | (PTRACE_EVENT_SECCOMP << 8);
   unsigned long long nCall = 0;
   int nSignal = 0;
   for (int nSeen = 0;;) {
-    if (::ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(nSignal))) != 0) {
+    if (::ptrace(bFilter ? PTRACE_CONT : PTRACE_SYSCALL, pid, nullptr,
+                 reinterpret_cast<void*>(static_cast<long>(nSignal))) != 0) {
       KillAndReap(pid);
       return kNoTrace;
     }
     nSignal = 0;
     if (::waitpid(pid, &status, 0) != pid) return kNoTrace;
+    if (WIFEXITED(status) && bFilter && nSeen == 0 && WEXITSTATUS(status) == kNoFilterExit) return kNoFilter;
     if (WIFEXITED(status) || WIFSIGNALED(status)) return kFinished;
     if (!WIFSTOPPED(status)) continue;
-    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+    const bool bCallStop = bFilter ? (status >> 8) == nFilterStop : WSTOPSIG(status) == (SIGTRAP | 0x80);
+    if (!bCallStop) {
       nSignal = WSTOPSIG(status);  // a signal of the child's own: delivered
       continue;
     }
     __ptrace_syscall_info info{};
-    if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void*>(sizeof info), &info) > 0 &&
-        info.op == PTRACE_SYSCALL_INFO_ENTRY) {
-      nCall = info.entry.nr;
+    if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void*>(sizeof info), &info) > 0) {
+      if (info.op == PTRACE_SYSCALL_INFO_SECCOMP) nCall = info.seccomp.nr;
+      if (info.op == PTRACE_SYSCALL_INFO_ENTRY) nCall = info.entry.nr;
     }
     if (++nSeen == nStop) {
       *pCall = CallName(nCall);
@@ -147,12 +174,17 @@ ODM_ACT(KillHarnessWriters) {
   const ActArgs writerArgs(std::vector<std::string>(args.Texts().begin() + 1, args.Texts().end()));
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> delayUs(0, 3000);
+  bool bFilter = true;  // until a run cannot set it up: then for the whole sweep
   for (char command = 0; ReadAll(kActCommandFd, &command, 1, -1);) {
     if (command == 'S') {
       std::int32_t nStop = 0;
       if (!ReadAll(kActCommandFd, &nStop, sizeof nStop, -1)) return 2;
       std::string call;
-      const RunEnd end = RunKilledAt(write, writerArgs, nStop, &call);
+      RunEnd end = RunKilledAt(write, writerArgs, nStop, bFilter, &call);
+      if (end == kNoFilter && nStop == 1) {
+        bFilter = false;
+        end = RunKilledAt(write, writerArgs, nStop, bFilter, &call);
+      }
       call.resize(std::min<std::size_t>(call.size(), 255));
       const char answer[2] = {end, static_cast<char>(call.size())};
       if (!platform::WriteAllBytes(kActReportFd, std::string_view(answer, 2)) || !platform::WriteAllBytes(kActReportFd, call)) {

@@ -4,11 +4,12 @@
 // moment of a write, so every moment is tried.
 //
 //   KillAtEveryStep(write, args, check)  runs the act write (support/Acts.h)
-//       once per step of it, each time killed at the next system-call
-//       boundary (entry or exit of each call: open, write, fsync, close,
-//       rename ...), until a run ends on its own; check() runs after every
-//       kill. This needs the system's tracing (ptrace) of a child; where it
-//       is not allowed the result says so.
+//       once per step of it, each time killed at the next system call,
+//       before it is made (open, write, fsync, close, rename ...; where a
+//       run cannot have its calls handed to the tracer, at the entry and
+//       the exit of each), until a run ends on its own; check() runs after
+//       every kill. This needs the system's tracing (ptrace) of a child;
+//       where it is not allowed the result says so.
 //   KillAtRandom(writeForEver, args, n, check)  starts the act writeForEver
 //       n times and kills it after a random short while once it has begun;
 //       check() after each.
@@ -31,7 +32,7 @@ namespace testsupport {
 struct KillSweep {
   bool bTraced = false;             // false: tracing is not allowed here
   int nKills = 0;                   // runs killed part-way
-  std::set<std::string> calls;      // the system calls a kill came at (entry or exit)
+  std::set<std::string> calls;      // the system calls a kill came before
   std::string strProblem;           // why the sweep could not run, when it did not
 };
 
