@@ -2,7 +2,6 @@
 
 #include "app/AppMain.h"
 #include "app/FileChooser.h"
-#include "platform/FileWaits.h"
 #include "platform/Platform.h"
 #include "platform/ProcessRunner.h"
 
@@ -16,5 +15,5 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(ODM_APP_ID);
   platform::InstallRealLayers();
   SetFileChooserProgram(FileChooserBesideProgram());
-  return platform::EndOfProcess(RunUpdaterApp());
+  return RunUpdaterApp();
 }

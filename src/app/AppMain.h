@@ -18,6 +18,4 @@ class CUpdaterDlg;
 // other than 0 ends the start with it. prepare, when given, sees the window
 // once it is initialised and before it is shown (a harness that runs the
 // program against simulated devices gives it its own parts there).
-// A work it left to a share that holds it may still run when this returns:
-// main returns platform::EndOfProcess of its status.
 int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare = {}, const std::function<int()>& setUp = {});

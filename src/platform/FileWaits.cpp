@@ -28,6 +28,14 @@ LeftCount& Left() {
   return *pCount;
 }
 
+// At the process's exit: while left work is still counted, the process
+// ends here, its output flushed, with the exit's status.
+void EndAtExitWhileWorkIsLeft(int status, void*) {
+  if (LeftWork::Running() == 0) return;
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
 }  // namespace
 
 LeftWork::LeftWork() {
@@ -54,7 +62,12 @@ int LeftWork::Running() {
 bool LeftWork::WaitUntilNone(std::chrono::steady_clock::time_point deadline) {
   LeftCount& left = Left();
   std::unique_lock lock(left.mutex);
-  return left.none.wait_until(lock, deadline, [&left] { return left.nRunning == 0; });
+  if (left.none.wait_until(lock, deadline, [&left] { return left.nRunning == 0; })) return true;
+  lock.unlock();
+  // Arranged now, at the end's wait: the exit calls it before it destroys
+  // what was made before (and the end makes little after).
+  ::on_exit(EndAtExitWhileWorkIsLeft, nullptr);
+  return false;
 }
 
 WorkMoves::WorkMoves() : m_nLastMove(Clock::now().time_since_epoch().count()) {}
@@ -80,12 +93,6 @@ struct LeftThread {
 };
 
 }  // namespace
-
-int EndOfProcess(int status) {
-  if (LeftWork::Running() == 0) return status;
-  std::fflush(nullptr);
-  std::_Exit(status);
-}
 
 bool RunLeft(std::function<void()> work) {
   auto left = std::make_unique<LeftThread>();

@@ -46,6 +46,10 @@ class LeftWork {
   // How many such threads run now.
   static int Running();
   // Waits until none runs, at most until deadline: true when none runs.
+  // Where one still runs (a share holds it in a call, and it may go on at
+  // any moment), the process's exit from then on ends the process at once
+  // while one is still counted, its output flushed and with the exit's
+  // status, before it destroys its static objects under that thread.
   static bool WaitUntilNone(std::chrono::steady_clock::time_point deadline);
 
  private:
@@ -80,13 +84,6 @@ class WorkMoves {
 // that "none runs" is never said while its captured state still goes.
 // False where no thread could be made (the work has not run, and has gone).
 bool RunLeft(std::function<void()> work);
-
-// The end of a process whose threads may be left (LeftWork), once its
-// waits for them are over: main returns what this returns. Where one is
-// still counted, a share holds it in a call and it may go on at any
-// moment: the process ends here, its output flushed, without destroying
-// its static objects under that thread's feet.
-int EndOfProcess(int status);
 
 // The waits of one window for work on the data folder, and their cut.
 // Copies share the one state (a copy waits, the window cuts).

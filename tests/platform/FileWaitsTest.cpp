@@ -12,6 +12,7 @@
 #include <memory>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -173,36 +174,40 @@ TEST(LeftWork, TheCountFallsOnlyOnceTheWorksStateHasGone) {
 namespace {
 
 // A process at its end (args: a file for its output, whether it leaves
-// work): output written, not yet flushed; work left held in a call (its
-// gate is never opened) or none; then the end, with status 7.
-ODM_ACT(EndsWithWorkLeftOrNone) {
-  std::FILE* file = std::fopen(args.Path(0).c_str(), "w");
-  if (file == nullptr) return 1;
-  std::fputs("written before the end", file);
+// work): a static object that writes as it is destroyed; output written,
+// not yet flushed; work left held in a call (its gate is never opened) or
+// none, and the end's wait for it; then the exit, with status 7.
+ODM_ACT(ExitsWithWorkLeftOrNone) {
+  static std::FILE* s_file = std::fopen(args.Path(0).c_str(), "w");
+  if (s_file == nullptr) return 1;
+  struct WritesAsItGoes {
+    ~WritesAsItGoes() { std::fputs(", torn down", s_file); }
+  };
+  static WritesAsItGoes s_static;
+  std::fputs("written before the end", s_file);
   if (args.Flag(1)) {
-    static Gate s_held;
-    if (!platform::RunLeft([] { s_held.Hold(); })) return 2;
+    static Gate* const s_held = new Gate;  // never destroyed: the test sees the teardown, not a hang in it
+    if (!platform::RunLeft([] { s_held->Hold(); })) return 2;
   }
-  const int nStatus = platform::EndOfProcess(7);
-  std::fputs(", returned", file);
-  std::fclose(file);
-  return nStatus;
+  LeftWork::WaitUntilNone(Clock::now() + (args.Flag(1) ? 10ms : kFailSafe));
+  std::exit(7);
 }
 
 }  // namespace
 
-// Where work is left in a call, the process ends there, with its status and
-// its output flushed, before its static objects are destroyed under that
-// work; where none is, main ends it as always.
-TEST(LeftWork, TheProcessEndsAtOnceWhereWorkIsLeftInACallAndAsUsualWhereNoneIs) {
+// Where the end's wait leaves work in a call, the exit ends the process at
+// once, with its status and its output flushed, before it destroys its
+// static objects under that work; where none is left, the exit is as
+// always.
+TEST(LeftWork, AnExitWhileWorkIsLeftInACallEndsTheProcessBeforeItsTeardown) {
   testsupport::TempDataFolder data;
   const std::filesystem::path output = data.Path() / "output";
   for (const bool bLeft : {true, false}) {
     SCOPED_TRACE(bLeft ? "work left" : "none left");
-    const int nEnd = testsupport::RunActForItsEnd(EndsWithWorkLeftOrNone, {output, bLeft});
+    const int nEnd = testsupport::RunActForItsEnd(ExitsWithWorkLeftOrNone, {output, bLeft});
     ASSERT_TRUE(WIFEXITED(nEnd)) << nEnd;
-    // An act that returns has its process end with 0.
-    EXPECT_EQ(WEXITSTATUS(nEnd), bLeft ? 7 : 0);
-    EXPECT_EQ(testsupport::ReadFile(output), bLeft ? "written before the end" : "written before the end, returned");
+    EXPECT_EQ(WEXITSTATUS(nEnd), 7);
+    EXPECT_EQ(testsupport::ReadFile(output),
+              bLeft ? "written before the end" : "written before the end, torn down");
   }
 }

@@ -26,7 +26,6 @@
 
 #include "app/AppMain.h"
 #include "app/UpdaterDlg.h"
-#include "platform/FileWaits.h"
 #include "platform/HandOver.h"
 #include "platform/Platform.h"
 #include "text/Language.h"
@@ -39,7 +38,7 @@ int main(int argc, char** argv) {
   const bool bBack = back != nullptr && std::strcmp(back, "1") == 0;
   const char* ahead = std::getenv("ODM_FILE_CLOCK_AHEAD_MS");
   const long nAheadMs = ahead != nullptr ? std::strtol(ahead, nullptr, 10) : 0;
-  return platform::EndOfProcess(RunUpdaterApp([bBack, nAheadMs](CUpdaterDlg& dlg) {
+  return RunUpdaterApp([bBack, nAheadMs](CUpdaterDlg& dlg) {
     if (nAheadMs > 0) {
       platform::ReplaceOptions options;
       options.fileClockAhead = std::chrono::milliseconds(nAheadMs);
@@ -88,5 +87,5 @@ int main(int argc, char** argv) {
       choose();
     });
     look->start();
-  }));
+  });
 }

@@ -29,7 +29,6 @@
 
 #include "app/AppMain.h"
 #include "app/UpdaterDlg.h"
-#include "platform/FileWaits.h"
 #include "platform/Platform.h"
 #include "text/Language.h"
 #include "text/LanguageNames.h"
@@ -130,5 +129,5 @@ int main(int argc, char** argv) {
     });
   });
   Answer("closed " + std::to_string(nLongestAsTheWindowWent >= 0 ? nLongestAsTheWindowWent : watch.LongestMs()));
-  return platform::EndOfProcess(nCode);
+  return nCode;
 }

@@ -26,7 +26,6 @@
 #include "launcher/Tour.h"
 #include "platform/DataFolder.h"
 #include "platform/Desktop.h"
-#include "platform/FileWaits.h"
 #include "platform/Platform.h"
 #include "platform/ProcessRunner.h"
 #include "support/CallRoute.h"
@@ -199,5 +198,5 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("OrvalisDeviceManager");
   QGuiApplication::setDesktopFileName(ODM_APP_ID);
-  return platform::EndOfProcess(options->tourFolder.empty() ? RunWindowMode(*options) : RunTourMode(*options));
+  return options->tourFolder.empty() ? RunWindowMode(*options) : RunTourMode(*options);
 }
